@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+enum class MessageIcon { Information, Question, Warning };
+enum class MessageButtons { Ok, YesNo };
+enum class MessageAnswer { Ok, Yes, No };
+
+// Every message box of the program goes through this service, so the GUI shows a real
+// box, folvex-sync asks on the terminal and tests answer from a script. Implementations
+// must be callable from any thread: the synchronization run asks from its worker.
+class MessageBoxService
+{
+public:
+    virtual ~MessageBoxService() = default;
+    virtual MessageAnswer show(const QString &text, MessageIcon icon, MessageButtons buttons) = 0;
+};
+
+// The service in use. Until one is installed, boxes are not shown: OK boxes are
+// acknowledged and questions answered No.
+MessageBoxService &messageBoxes();
+// Installs a service (not owned); nullptr restores the silent default.
+void setMessageBoxService(MessageBoxService *service);
+
+MessageAnswer showMessage(const QString &text, MessageIcon icon = MessageIcon::Information,
+                          MessageButtons buttons = MessageButtons::Ok);
+// A Yes/No question; any answer but Yes counts as No.
+bool askYesNo(const QString &text, MessageIcon icon);

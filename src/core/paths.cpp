@@ -1,0 +1,43 @@
+#include "paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+QString withTrailingSlash(QString path)
+{
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+} // namespace
+
+QString appFolder()
+{
+    return withTrailingSlash(QCoreApplication::applicationDirPath());
+}
+
+QString configFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Harbelin");
+}
+
+QString settingsFilePath()
+{
+    return configFolder() + QStringLiteral("/Folvex.conf");
+}
+
+QString syncSetFilePath()
+{
+    return configFolder() + QStringLiteral("/Folvex/syncset.data");
+}
+
+QString runtimeFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The folder that holds the running executable, ending with "/".
+QString appFolder();
+
+// $XDG_CONFIG_HOME/Harbelin: the per-user home of the settings and the set file.
+QString configFolder();
+// The settings file, in INI syntax.
+QString settingsFilePath();
+// The synchronization set file.
+QString syncSetFilePath();
+// The per-user runtime folder that holds the instance and run locks.
+QString runtimeFolder();

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+struct EventLogSettings {
+    bool enabled = false; // "advevlo"
+    QString fileName;     // "advevfi"
+};
+
+struct AdvancedSettings {
+    bool startWithWindows = true; // "advstar"
+    bool showSplash = false;      // "advstsp"
+    bool quickSync = false;       // "advquis"
+    EventLogSettings eventLog;
+};
+
+struct SpecifiedTime {
+    int day = 0;    // "timsped": 0 every day, 1 Monday ... 7 Sunday
+    int hour = 0;   // "timspeh"
+    int minute = 0; // "timspem"
+};
+
+struct TimingSettings {
+    bool recursive = true;     // "timrecb"
+    int recursiveMinutes = 15; // "timrecm"
+    SpecifiedTime specified;
+};
+
+// Every option of the program.
+struct SettingsRecord {
+    bool enabled = false; // "folvexe": automatic synchronization is on
+    TimingSettings timing;
+    bool warnDestinationNotFound = true; // "ward404"
+    bool warnDestinationFull = true;     // "wardful"
+    bool warnSourceNotFound = true;      // "wars404"
+    AdvancedSettings advanced;
+};

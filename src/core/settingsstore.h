@@ -1,0 +1,28 @@
+#pragma once
+
+#include "settingsrecord.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The key path of the program's settings.
+QString settingsKeyPath();
+
+// The stored text of a value, or defaultText when it is missing or not a plain string.
+QString getSetting(const QString &valueName, const QString &defaultText);
+
+// Writes one value: booleans as "1"/"0", integers in decimal, strings as they are.
+// Returns 0 or the error number; nothing is shown.
+int saveSetting(const QString &valueName, bool value);
+int saveSetting(const QString &valueName, qint32 value);
+int saveSetting(const QString &valueName, const QString &value);
+int saveSetting(const QString &valueName, const char *value) = delete;
+
+// Stored-text conversions. A text that does not convert gives fallback.
+bool settingToBool(const QString &text, bool fallback);
+qint32 settingToInt(const QString &text, qint32 fallback);
+
+// Reads "advstar", "advstsp", "advquis", "advevlo", "advevfi" in this order.
+void readAdvancedSettings(SettingsRecord &record);
+// Reads the nine remaining values in start-up order; the specified time defaults to now.
+void readRemainingSettings(SettingsRecord &record, const QDateTime &now);

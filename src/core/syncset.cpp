@@ -1,0 +1,158 @@
+#include "syncset.h"
+
+#include "errorreport.h"
+#include "paths.h"
+#include "safesave.h"
+#include "settingsstore.h"
+#include "splitstring.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+const QString lineBreak = QStringLiteral("\r\n");
+
+// The file's lines: a line ends at CR LF, CR or LF.
+QStringList fileLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+bool parseBool(const QString &text, bool &value)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        value = true;
+    else if (t.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        value = false;
+    else {
+        bool ok = false;
+        const double n = t.toDouble(&ok);
+        if (!ok)
+            return false;
+        value = n != 0;
+    }
+    return true;
+}
+
+// Converts one line; returns the error that makes it unreadable, if any.
+RunError parseLine(const QString &line, int lineNumber, SyncSet &set)
+{
+    const QString where = QStringLiteral("line %1 of %2").arg(lineNumber).arg(syncSetFilePath());
+    QStringList fields;
+    if (splitString(line, fields, QString(syncSetFieldSeparator)) < 6)
+        return runError(ErrorNumber::SubscriptOutOfRange, where);
+    bool ok = false;
+    set.id = fields[0].trimmed().toInt(&ok);
+    if (!ok || !parseBool(fields[3], set.saveRevisions))
+        return runError(ErrorNumber::TypeMismatch, where);
+    set.source = fields[1];
+    set.destination = fields[2];
+    convertString2FilterArray(fields[4], set.inclusionFilters);
+    convertString2FilterArray(fields[5], set.exclusionFilters);
+    return {};
+}
+
+void keepBackupOf(const QByteArray &data)
+{
+    saveFileSafely(syncSetFilePath() + QStringLiteral(".bak"), data);
+}
+
+} // namespace
+
+QString convertFilterArray2String(const QStringList &sArray)
+{
+    return sArray.join(QLatin1Char(';'));
+}
+
+void convertString2FilterArray(const QString &sString, QStringList &sArray)
+{
+    splitString(sString, sArray, QStringLiteral(";"));
+}
+
+QString syncSetLine(const SyncSet &set)
+{
+    const QStringList fields{QString::number(set.id),
+                             set.source,
+                             set.destination,
+                             set.saveRevisions ? QStringLiteral("True") : QStringLiteral("False"),
+                             convertFilterArray2String(set.inclusionFilters),
+                             convertFilterArray2String(set.exclusionFilters)};
+    return fields.join(syncSetFieldSeparator);
+}
+
+qint32 loadSyncSets(QList<SyncSet> &list)
+{
+    QByteArray data;
+    const RunError readError = readWholeFile(syncSetFilePath(), data);
+    if (readError.number == ErrorNumber::FileNotFound)
+        return ErrorNumber::FileNotFound;
+    if (readError.isError()) {
+        reportUnexpectedError(readError);
+        return readError.number;
+    }
+
+    QString text = QString::fromUtf8(data);
+    if (text.startsWith(QChar(0xfeff)))
+        text.remove(0, 1);
+    const QStringList lines = fileLines(text);
+    list.clear();
+    if (lines.isEmpty()) {
+        const RunError empty = runError(ErrorNumber::SubscriptOutOfRange,
+                                        QStringLiteral("the file %1 is empty").arg(syncSetFilePath()));
+        reportUnexpectedError(empty);
+        return empty.number;
+    }
+
+    RunError firstError;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        SyncSet set;
+        const RunError lineError = parseLine(lines[i], int(i + 1), set);
+        if (!lineError.isError())
+            list.append(set);
+        else if (!firstError.isError())
+            firstError = lineError;
+    }
+    if (firstError.isError()) {
+        keepBackupOf(data);
+        reportUnexpectedError(firstError);
+    }
+    return firstError.number;
+}
+
+qint32 saveSyncSets(const QList<SyncSet> &list)
+{
+    const QString path = syncSetFilePath();
+    if (list.isEmpty()) {
+        if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+            return 0;
+        const RunError error = errorFromErrno(errno, path);
+        reportUnexpectedError(error);
+        return error.number;
+    }
+    QString text;
+    for (const SyncSet &set : list)
+        text += syncSetLine(set) + lineBreak;
+    const RunError error = saveFileSafely(path, text.toUtf8());
+    if (error.isError()) {
+        reportUnexpectedError(error);
+        return error.number;
+    }
+    return 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One synchronization set. A path that ends with the native separator names a folder.
+// A filter list always holds at least one pattern; one empty pattern means no filters.
+struct SyncSet {
+    qint32 id = 0;
+    QString source;
+    QString destination;
+    bool saveRevisions = false;
+    QStringList inclusionFilters{QString()};
+    QStringList exclusionFilters{QString()};
+
+    bool operator==(const SyncSet &) const = default;
+};
+
+// The field separator of a set-file line and of the set editor's result.
+constexpr QChar syncSetFieldSeparator{0x19};
+
+// The patterns joined with ";"; one empty pattern gives "".
+QString convertFilterArray2String(const QStringList &sArray);
+// Replaces sArray by the pieces of sString split at every ";" ("" gives one empty pattern).
+void convertString2FilterArray(const QString &sString, QStringList &sArray);
+
+// Reads the set file into list. Returns 0, 53 when there is no file (list untouched), or the
+// number of the first error, which has been shown and logged. Every readable line is kept;
+// an unreadable file is first copied to "syncset.data.bak" beside it.
+qint32 loadSyncSets(QList<SyncSet> &list);
+// Writes the set file safely; an empty list removes it. Returns 0 or the error's number,
+// which has been shown and logged.
+qint32 saveSyncSets(const QList<SyncSet> &list);
+
+// One line of the set file, without its line break.
+QString syncSetLine(const SyncSet &set);
