@@ -1,0 +1,33 @@
+#include "outcome.h"
+
+#include "eventlog.h"
+
+OutcomeReport outcomeReport(int code)
+{
+    switch (code) {
+    case Outcome::Success:
+        return {QString(), EventCode::StopSynchronization,
+                QStringLiteral("Synchronization operation completed successfully")};
+    case Outcome::Cancelled:
+        return {QStringLiteral("The synchronization operation has been cancelled by the user."),
+                EventCode::StopSynchronization, QStringLiteral("Synchronization cancelled by user")};
+    case Outcome::NoSets:
+        return {QStringLiteral("No synchronization sets detected. Folvex did not synchronize your files."),
+                EventCode::SynchronizationError, QStringLiteral("No synchronization sets detected")};
+    case Outcome::WarningDeclined:
+        return {
+            QStringLiteral("The synchronization operation has been cancelled by the user due to a warning."),
+            EventCode::SynchronizationError,
+            QStringLiteral("Synchronization cancelled by user due to warning")};
+    default:
+        return {QStringLiteral("Folvex encountered errors while performing the synchronization operation."
+                               "\r\n\r\nYour files may not have been fully synchronized."),
+                EventCode::SynchronizationError, QStringLiteral("Unexpected error(s) encountered")};
+    }
+}
+
+QString failedCopyLogText(const FailedCopy &failure)
+{
+    return QStringLiteral("Could not copy ") + failure.source + QStringLiteral(" to ") + failure.destination +
+           QStringLiteral(" - ") + failure.reason;
+}

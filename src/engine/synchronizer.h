@@ -1,0 +1,17 @@
+#pragma once
+
+#include "outcome.h"
+#include "settingsrecord.h"
+#include "synchost.h"
+#include "syncset.h"
+
+#include <QList>
+
+#include <atomic>
+
+// One synchronization run over a snapshot of the sets and settings. UI-free: it talks to
+// its surroundings only through host. When stopNow becomes true (the program is ending),
+// the copy in progress is abandoned at once, its temporary file removed, and the run
+// returns as cancelled.
+SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &settings, SyncHost &host,
+                            const std::atomic<bool> *stopNow = nullptr);
