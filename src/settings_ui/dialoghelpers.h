@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QTreeWidget>
+#include <QWidget>
+
+// The dialog leaves only through its buttons: no close button, close events and Alt+F4
+// ignored (Escape still reaches a Cancel button).
+void removeCloseCommand(QWidget *window);
+// Full-row selection and the look of the program's list views.
+void setListViewStyle(QTreeWidget *listView);
+// Sorts by the clicked column; a second click on the same column reverses the order.
+void sortListView(QTreeWidget *listView, int column);
+// Greys out an entry control (text box or drop-down list) or gives it back.
+void setTextBoxDisabled(QWidget *control, bool disable);
+// Check box states: 0 unchecked, 1 checked, 2 greyed.
+int booleanToCheckBox(bool value);
+bool checkBoxToBoolean(int state);
