@@ -8,10 +8,13 @@
 void removeCloseCommand(QWidget *window);
 // Full-row selection and the look of the program's list views.
 void setListViewStyle(QTreeWidget *listView);
-// Sorts by the clicked column; a second click on the same column reverses the order.
+// Sorts by the clicked column as text; the first click sorts ascending, every later click
+// (on any column) flips the order.
 void sortListView(QTreeWidget *listView, int column);
 // Greys out an entry control (text box or drop-down list) or gives it back.
 void setTextBoxDisabled(QWidget *control, bool disable);
 // Check box states: 0 unchecked, 1 checked, 2 greyed.
 int booleanToCheckBox(bool value);
 bool checkBoxToBoolean(int state);
+// The character to deliver for a typed one: digits pass, anything else becomes 0 (dropped).
+int filterDigitKey(int &keyAscii);
