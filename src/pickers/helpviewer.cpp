@@ -1,0 +1,129 @@
+#include "helpviewer.h"
+
+#include "globals.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QResource>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+// The help file is a Qt binary resource; its pages live under this root once registered.
+const QString kHelpRoot = QStringLiteral("/folvexhelp");
+const QString kPageFolder = QStringLiteral("/help/");
+
+std::function<void(QWidget *, qint32)> &helpObserver()
+{
+    static std::function<void(QWidget *, qint32)> observer;
+    return observer;
+}
+
+QPointer<QWidget> &viewerWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// Registers gHelpFile under the help root, replacing an earlier registration of another file.
+bool registerHelpFile()
+{
+    static QString registeredFile;
+    if (!registeredFile.isEmpty() && registeredFile == gHelpFile && QFileInfo::exists(gHelpFile))
+        return true;
+    if (!registeredFile.isEmpty()) {
+        QResource::unregisterResource(registeredFile, kHelpRoot);
+        registeredFile.clear();
+    }
+    if (gHelpFile.isEmpty() || !QFileInfo(gHelpFile).isFile())
+        return false;
+    if (!QResource::registerResource(gHelpFile, kHelpRoot))
+        return false;
+    registeredFile = gHelpFile;
+    return true;
+}
+
+QWidget *createViewer(QWidget *parent)
+{
+    auto *window = new QWidget(parent, Qt::Window);
+    window->setObjectName(QStringLiteral("helpViewer"));
+    window->setWindowTitle(QStringLiteral("Folvex Help"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto *browser = new QTextBrowser(window);
+    browser->setObjectName(QStringLiteral("helpBrowser"));
+    browser->setOpenExternalLinks(true);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser);
+    window->resize(800, 600);
+    return window;
+}
+
+} // namespace
+
+QString helpPageForContext(qint32 contextNumber)
+{
+    static const QHash<qint32, QString> pages = {
+        {0, QStringLiteral("index.html")},
+        {2, QStringLiteral("main-window.html")},
+        {6, QStringLiteral("settings-main.html")},
+        {7, QStringLiteral("settings-sets.html")},
+        {8, QStringLiteral("settings-revisions.html")},
+        {9, QStringLiteral("settings-filters.html")},
+        {10, QStringLiteral("settings-timing.html")},
+        {11, QStringLiteral("settings-warnings.html")},
+        {12, QStringLiteral("advanced.html")},
+        {13, QStringLiteral("advanced-startup.html")},
+        {14, QStringLiteral("advanced-quicksync.html")},
+        {15, QStringLiteral("advanced-log.html")},
+        {19, QStringLiteral("about.html")},
+    };
+    return pages.value(contextNumber);
+}
+
+void showHelp(QWidget *owner, qint32 contextNumber)
+{
+    if (helpObserver())
+        helpObserver()(owner, contextNumber);
+    const QString page = helpPageForContext(contextNumber);
+    if (page.isEmpty() || !registerHelpFile())
+        return;
+    const QString pagePath = kHelpRoot + kPageFolder + page;
+    if (!QFileInfo::exists(QLatin1Char(':') + pagePath))
+        return;
+
+    // The viewer belongs to the window that asked, so it stays usable beside a modal dialog
+    // and goes away with its owner, as help windows of an owner do.
+    QWidget *ownerWindow = owner ? owner->window() : nullptr;
+    QPointer<QWidget> &viewer = viewerWindow();
+    if (!viewer)
+        viewer = createViewer(ownerWindow);
+    else if (viewer->parentWidget() != ownerWindow)
+        viewer->setParent(ownerWindow, Qt::Window);
+
+    auto *browser = viewer->findChild<QTextBrowser *>(QStringLiteral("helpBrowser"));
+    QUrl url;
+    url.setScheme(QStringLiteral("qrc"));
+    url.setPath(pagePath);
+    browser->setSource(url);
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
+    gHelpWindow = viewer.data();
+}
+
+void closeHelp()
+{
+    const QPointer<QWidget> &viewer = viewerWindow();
+    if (viewer)
+        viewer->close();
+}
+
+void setHelpObserver(std::function<void(QWidget *, qint32)> observer)
+{
+    helpObserver() = std::move(observer);
+}
