@@ -7,8 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-TempConfig::TempConfig()
-    : m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldRuntime(qgetenv("XDG_RUNTIME_DIR"))
+TempConfig::TempConfig() : m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldRuntime(qgetenv("XDG_RUNTIME_DIR"))
 {
     QDir().mkpath(configHome());
     const QString runtime = m_dir.path() + QStringLiteral("/runtime");
@@ -42,8 +41,9 @@ QString TempConfig::setFile() const
 
 QString TempConfig::writeFile(const QString &relativePath, const QByteArray &data) const
 {
-    const QString path = relativePath.startsWith(QLatin1Char('/')) ? relativePath
-                                                                   : m_dir.path() + QLatin1Char('/') + relativePath;
+    const QString path = relativePath.startsWith(QLatin1Char('/'))
+                             ? relativePath
+                             : m_dir.path() + QLatin1Char('/') + relativePath;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
