@@ -3,6 +3,9 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+class QCheckBox;
+class QLineEdit;
+
 // The dialog leaves only through its buttons: no close button, close events and Alt+F4
 // ignored (Escape still reaches a Cancel button).
 void removeCloseCommand(QWidget *window);
@@ -18,3 +21,21 @@ int booleanToCheckBox(bool value);
 bool checkBoxToBoolean(int state);
 // The character to deliver for a typed one: digits pass, anything else becomes 0 (dropped).
 int filterDigitKey(int &keyAscii);
+
+// The 0/1/2 state of a check box, and the other way round.
+int checkBoxState(const QCheckBox *checkBox);
+void setCheckBoxState(QCheckBox *checkBox, int state);
+bool checkBoxToBoolean(const QCheckBox *checkBox);
+
+// Runs every character typed into the box through filterDigitKey; keys without a character
+// (Delete, arrows) keep working, and nothing but digits can be pasted or dropped in.
+void acceptDigitsOnly(QLineEdit *box);
+
+// A row of the program's list views. Rows compare by the text of the sort column, letter
+// case ignored (ties by the exact text), so ids sort as text: 1, 10, 2.
+class ListViewItem : public QTreeWidgetItem
+{
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem &other) const override;
+};
