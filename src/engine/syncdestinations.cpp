@@ -1,0 +1,40 @@
+#include "syncdestinations.h"
+
+#include "filenames.h"
+#include "folderlisting.h"
+
+#include <utility>
+
+DestinationFolder readDestinationFolder(const QString &folder)
+{
+    DestinationFolder result;
+    QList<ListedFile> files;
+    if (listFolderFiles(folder, files).isError())
+        return result;
+    result.names.reserve(files.size());
+    for (const ListedFile &file : files) {
+        // A name that is not valid text cannot be one that a copy is given.
+        if (!file.nameIsValid)
+            continue;
+        result.names.insert(file.name);
+        if (!file.hidden)
+            result.normalSizes.insert(file.name, file.size);
+    }
+    return result;
+}
+
+RevisionNamer::RevisionNamer(QSet<QString> taken) : m_taken(std::move(taken))
+{}
+
+QString RevisionNamer::nameFor(const QString &name)
+{
+    const auto chosen = m_chosen.constFind(name);
+    if (chosen != m_chosen.cend())
+        return *chosen;
+    QString candidate = name;
+    for (qint32 k = 2; m_taken.contains(candidate); ++k)
+        candidate = revisionFileName(name, k);
+    m_taken.insert(candidate);
+    m_chosen.insert(name, candidate);
+    return candidate;
+}

@@ -1,0 +1,220 @@
+#include "synchronizer.h"
+
+#include "drivestatus.h"
+#include "filecopier.h"
+#include "globals.h"
+#include "syncplan.h"
+#include "syncsources.h"
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+QString haltQuestion(const QString &sentence, const QString &path)
+{
+    return sentence + QStringLiteral("\r\n\r\n[") + path +
+           QStringLiteral("]\r\n\r\nContinue with synchronization?");
+}
+
+QString sourceQuestion(const QString &source)
+{
+    return haltQuestion(
+        QStringLiteral("Synchronization was halted because the following source file cannot be found."),
+        source);
+}
+
+QString destinationQuestion(const QString &destination)
+{
+    return haltQuestion(
+        QStringLiteral("Synchronization was halted because the following destination disk could "
+                       "not be located. Please ensure that the disk is properly inserted into the "
+                       "drive."),
+        destination);
+}
+
+QString spaceQuestion(const QString &destination)
+{
+    return haltQuestion(
+        QStringLiteral("Synchronization was halted because the following destination disk does "
+                       "not have enough available space."),
+        destination);
+}
+
+QString driveErrorQuestion()
+{
+    return QStringLiteral(
+        "An unexpected error occured while synchronizing [getDiskDriveStatus]. It may be possible "
+        "to continue normally.");
+}
+
+QString percentText(int done, int total)
+{
+    const double percent = std::floor(double(done) / double(total) * 100.0);
+    return QString::number(qint64(percent)) + QStringLiteral("% Completed.");
+}
+
+// One run over the sets. A step that ends the run gives the outcome; std::nullopt goes on.
+class Run
+{
+public:
+    Run(const SettingsRecord &settings, SyncHost &host, const std::atomic<bool> *stopNow,
+        QList<FailedCopy> &failures)
+        : m_settings(settings), m_host(host), m_stopNow(stopNow), m_failures(failures)
+    {}
+
+    int processSet(const SyncSet &set);
+    bool stopping() const { return m_stopNow && m_stopNow->load(); }
+
+private:
+    std::optional<int> checkSource(const SyncSet &set, QList<ListedFile> &listing, RunError &listingError);
+    std::optional<int> checkDrive(const SyncSet &set, const QString &destination);
+    std::optional<int> checkSpace(const SyncSet &set, const SetPlan &plan);
+    int copyAll(const SetPlan &plan);
+    bool ask(const QString &question);
+
+    const SettingsRecord &m_settings;
+    SyncHost &m_host;
+    const std::atomic<bool> *m_stopNow;
+    QList<FailedCopy> &m_failures;
+    bool m_asked = false;
+};
+
+bool Run::ask(const QString &question)
+{
+    m_asked = true;
+    return m_host.askWarning(question);
+}
+
+std::optional<int> Run::checkSource(const SyncSet &set, QList<ListedFile> &listing, RunError &listingError)
+{
+    bool exists = false;
+    if (namesFolder(set.source)) {
+        listingError = listSourceFolder(set.source, listing);
+        exists = !listingError.isError() && holdsNormalFile(listing);
+    } else {
+        exists = existsAsNormalFile(set.source);
+    }
+    if (!exists && m_settings.warnSourceNotFound && !ask(sourceQuestion(set.source)))
+        return Outcome::WarningDeclined;
+    return std::nullopt;
+}
+
+std::optional<int> Run::checkDrive(const SyncSet &set, const QString &destination)
+{
+    const int status = getDiskDriveStatus(destination);
+    if (status == -1)
+        return Outcome::DriveMissing;
+    if (status == 1) {
+        if (m_settings.warnDestinationNotFound && !ask(destinationQuestion(set.destination)))
+            return Outcome::WarningDeclined;
+    } else if (status != 0 && !ask(driveErrorQuestion())) {
+        return Outcome::DriveCheckDeclined;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> Run::checkSpace(const SyncSet &set, const SetPlan &plan)
+{
+    const qint64 free = freeDiskBytes(plan.jobs.first().destination);
+    if (free < plan.spaceNeeded && m_settings.warnDestinationFull && !ask(spaceQuestion(set.destination)))
+        return Outcome::WarningDeclined;
+    return std::nullopt;
+}
+
+int Run::processSet(const SyncSet &set)
+{
+    m_asked = false;
+    const bool folderSource = namesFolder(set.source);
+    QList<ListedFile> listing;
+    RunError listingError;
+    if (const auto end = checkSource(set, listing, listingError))
+        return *end;
+    const QString destination = folderSource ? folderSetDestination(set.destination) : set.destination;
+    if (const auto end = checkDrive(set, destination))
+        return *end;
+    if (stopping())
+        return Outcome::Cancelled;
+
+    SetPlan plan;
+    if (folderSource) {
+        // The folder may have changed while a question waited for its answer.
+        if (m_asked)
+            listingError = listSourceFolder(set.source, listing);
+        if (listingError.isError()) {
+            m_host.reportError(listingError);
+            return listingError.number;
+        }
+        plan = planFolderSet(set, destination,
+                             filterListing(listing, set.inclusionFilters, set.exclusionFilters));
+    } else if (const RunError error = planFileSet(set, plan); error.isError()) {
+        m_host.reportError(error);
+        return error.number;
+    }
+    if (plan.jobs.isEmpty())
+        return Outcome::Success;
+    if (const auto end = checkSpace(set, plan))
+        return *end;
+    if (stopping())
+        return Outcome::Cancelled;
+    return copyAll(plan);
+}
+
+int Run::copyAll(const SetPlan &plan)
+{
+    removeStaleTemporaries(plan.destinationFolder);
+    CopyControl control;
+    control.abort = m_stopNow;
+    control.progress = [this](qint64 done, qint64 total) { m_host.setCopyProgress(done, total); };
+    bool copied = false;
+    for (const CopyJob &job : plan.jobs) {
+        if (!job.nameIsValid) {
+            m_failures.append({job.source, job.destination, invalidNameReason()});
+            continue;
+        }
+        m_host.setCurrentFile(job.source, job.destination);
+        const RunError error = copyFile(job.source, job.destination, control);
+        if (!error.isError())
+            copied = true;
+        else if (!stopping())
+            m_failures.append({job.source, job.destination, error.description});
+        if (stopping())
+            break;
+    }
+    // Made durable once per set: the copies of a finished set survive an unplugged disk.
+    if (copied)
+        syncFileSystemOf(plan.destinationFolder);
+    return stopping() ? Outcome::Cancelled : Outcome::Success;
+}
+
+} // namespace
+
+SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &settings, SyncHost &host,
+                            const std::atomic<bool> *stopNow)
+{
+    SyncOutcome outcome;
+    if (sets.isEmpty()) {
+        outcome.code = Outcome::NoSets;
+        return outcome;
+    }
+    gCancelSync = false;
+    const int count = int(sets.size());
+    host.setProgressRange(count);
+    Run run(settings, host, stopNow, outcome.failures);
+    for (int i = 0; i < count; ++i) {
+        if (host.cancelRequested() || run.stopping()) {
+            outcome.code = Outcome::Cancelled;
+            return outcome;
+        }
+        const int code = run.processSet(sets.at(i));
+        if (code != Outcome::Success) {
+            outcome.code = code;
+            return outcome;
+        }
+        host.setProgressValue(i + 1);
+        host.setPercentText(percentText(i + 1, count));
+    }
+    if (!outcome.failures.isEmpty())
+        outcome.code = Outcome::FilesFailed;
+    return outcome;
+}

@@ -1,0 +1,67 @@
+#include "syncplan.h"
+
+#include "filenames.h"
+#include "syncdestinations.h"
+#include "syncsources.h"
+
+namespace {
+
+QString folderOf(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+QString folderSetDestination(const QString &destination)
+{
+    return namesFolder(destination) ? destination : destination + QLatin1Char('/');
+}
+
+RunError planFileSet(const SyncSet &set, SetPlan &plan)
+{
+    plan = SetPlan();
+    const QString destination =
+        namesFolder(set.destination) ? set.destination + fileNameOf(set.source) : set.destination;
+    qint64 size = 0;
+    const RunError error = regularFileSize(set.source, size);
+    if (error.isError())
+        return error;
+    plan.jobs.append({set.source, destination});
+    plan.destinationFolder = folderOf(destination);
+    plan.spaceNeeded = size;
+    qint64 overwritten = 0;
+    if (!set.saveRevisions && existsAsNormalFile(destination) &&
+        !regularFileSize(destination, overwritten).isError())
+        plan.spaceNeeded -= overwritten;
+    return RunError();
+}
+
+SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files)
+{
+    SetPlan plan;
+    plan.destinationFolder = destinationFolder;
+    const DestinationFolder existing = readDestinationFolder(destinationFolder);
+    RevisionNamer namer(set.saveRevisions ? existing.names : QSet<QString>());
+    plan.jobs.reserve(files.size());
+    for (const ListedFile &file : files) {
+        const QString source = set.source + file.name;
+        if (!file.nameIsValid) {
+            plan.jobs.append({source, destinationFolder + file.name, false});
+            continue;
+        }
+        if (set.saveRevisions) {
+            plan.jobs.append({source, destinationFolder + namer.nameFor(file.name)});
+            plan.spaceNeeded += file.size;
+        } else {
+            plan.jobs.append({source, destinationFolder + file.name});
+            plan.spaceNeeded += file.size - existing.normalSizes.value(file.name, 0);
+        }
+    }
+    return plan;
+}
+
+QString invalidNameReason()
+{
+    return QStringLiteral("The file name is not valid UTF-8 text, so the file cannot be copied");
+}

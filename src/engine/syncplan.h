@@ -1,0 +1,36 @@
+#pragma once
+
+#include "folderlisting.h"
+#include "runerror.h"
+#include "syncset.h"
+
+#include <QList>
+#include <QString>
+
+// One copy of a set, worked out before the set's first copy.
+struct CopyJob {
+    QString source;
+    QString destination;
+    bool nameIsValid = true; // false: the listed name cannot be opened, so the copy fails
+};
+
+// Everything a set copies, and the room it needs on the destination disk.
+struct SetPlan {
+    QList<CopyJob> jobs;
+    QString destinationFolder; // the folder the copies land in, ending with "/"
+    qint64 spaceNeeded = 0;    // below zero when overwritten copies shrink
+};
+
+// The destination of a folder set is a folder, whether or not its text ends with "/".
+QString folderSetDestination(const QString &destination);
+
+// The copy of a file source; fails when the source cannot be sized. A destination that
+// names a folder receives the file under its own name.
+RunError planFileSet(const SyncSet &set, SetPlan &plan);
+
+// The copies of a folder source's chosen files into destinationFolder, keeping numbered
+// revisions when the set asks for them.
+SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files);
+
+// Why a listed file whose name is not valid UTF-8 was not copied.
+QString invalidNameReason();

@@ -1,0 +1,354 @@
+#include "globals.h"
+#include "synchronizer.h"
+#include "synctestsupport.h"
+
+#include <QTest>
+
+#include <unistd.h>
+
+// The run's main paths, its questions and its outcome codes.
+class TestSynchronizer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noSetsReturnsTwoAtOnce();
+    void fileSetCopiesTheFile();
+    void folderSetCopiesEveryFileButNotSubfolders();
+    void setsRunInOrderWithPercentTexts();
+    void cancelDuringSecondSetStopsBeforeThird();
+    void cancelRequestIsClearedWhenARunStarts();
+    void sourceQuestion_data();
+    void sourceQuestion();
+    void destinationQuestion_data();
+    void destinationQuestion();
+    void destinationNamingNoDriveEndsWithoutQuestion_data();
+    void destinationNamingNoDriveEndsWithoutQuestion();
+    void driveCheckErrorAsksWhateverTheWarnings_data();
+    void driveCheckErrorAsksWhateverTheWarnings();
+    void spaceQuestion_data();
+    void spaceQuestion();
+    void shrinkingOverwriteNeverAsksForSpace();
+};
+
+void TestSynchronizer::noSetsReturnsTwoAtOnce()
+{
+    ScriptedSyncHost host;
+    const SyncOutcome outcome = synchronizeSets({}, SettingsRecord(), host);
+    QCOMPARE(outcome.code, Outcome::NoSets);
+    QCOMPARE(host.range, -1);
+    QVERIFY(host.values.isEmpty());
+    QVERIFY(host.percents.isEmpty());
+}
+
+void TestSynchronizer::fileSetCopiesTheFile()
+{
+    SyncFolders dirs;
+    const QString source = dirs.file(QStringLiteral("src/report.doc"), "new content");
+    const QString destination = dirs.file(QStringLiteral("dst/copy.doc"), "old");
+    ScriptedSyncHost host;
+    const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, SettingsRecord(), host);
+    QCOMPARE(outcome.code, Outcome::Success);
+    QVERIFY(outcome.failures.isEmpty());
+    QCOMPARE(SyncFolders::read(destination), QByteArray("new content"));
+    QCOMPARE(host.sources, QStringList{source});
+    QCOMPARE(host.destinations, QStringList{destination});
+    QCOMPARE(host.range, 1);
+    QCOMPARE(host.values, QList<int>{1});
+    QCOMPARE(host.percents, QStringList{QStringLiteral("100% Completed.")});
+    QVERIFY(host.questions.isEmpty());
+}
+
+void TestSynchronizer::folderSetCopiesEveryFileButNotSubfolders()
+{
+    SyncFolders dirs;
+    dirs.file(QStringLiteral("src/b.txt"), "b");
+    dirs.file(QStringLiteral("src/A.txt"), "a");
+    dirs.file(QStringLiteral("src/.hidden"), "h");
+    dirs.file(QStringLiteral("src/sub/inner.txt"), "i");
+    const QString source = dirs.folder(QStringLiteral("src"));
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    ScriptedSyncHost host;
+    const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, SettingsRecord(), host);
+    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(SyncFolders::entries(destination),
+             (QStringList{QStringLiteral(".hidden"), QStringLiteral("A.txt"), QStringLiteral("b.txt")}));
+    QCOMPARE(SyncFolders::read(destination + QStringLiteral("A.txt")), QByteArray("a"));
+    // Listed by name with letter case ignored.
+    QCOMPARE(host.sources, (QStringList{source + QStringLiteral(".hidden"), source + QStringLiteral("A.txt"),
+                                        source + QStringLiteral("b.txt")}));
+}
+
+void TestSynchronizer::setsRunInOrderWithPercentTexts()
+{
+    SyncFolders dirs;
+    QList<SyncSet> sets;
+    QStringList expectedSources;
+    for (const QString &name : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}) {
+        const QString source = dirs.file(QStringLiteral("src/") + name, name.toUtf8());
+        sets.append(makeSet(source, dirs.folder(QStringLiteral("dst")) + name));
+        expectedSources.append(source);
+    }
+    ScriptedSyncHost host;
+    const SyncOutcome outcome = synchronizeSets(sets, SettingsRecord(), host);
+    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(host.sources, expectedSources);
+    QCOMPARE(host.range, 3);
+    QCOMPARE(host.values, (QList<int>{1, 2, 3}));
+    QCOMPARE(host.percents, (QStringList{QStringLiteral("33% Completed."), QStringLiteral("66% Completed."),
+                                         QStringLiteral("100% Completed.")}));
+    QCOMPARE(SyncFolders::read(dirs.path(QStringLiteral("dst/three"))), QByteArray("three"));
+}
+
+void TestSynchronizer::cancelDuringSecondSetStopsBeforeThird()
+{
+    SyncFolders dirs;
+    QList<SyncSet> sets;
+    for (const QString &name : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")})
+        sets.append(
+            makeSet(dirs.file(QStringLiteral("src/") + name), dirs.folder(QStringLiteral("dst")) + name));
+    ScriptedSyncHost host;
+    host.onCurrentFile = [&](const QString &source) {
+        if (source.endsWith(QStringLiteral("/two")))
+            host.cancel = true;
+    };
+    const SyncOutcome outcome = synchronizeSets(sets, SettingsRecord(), host);
+    QCOMPARE(outcome.code, Outcome::Cancelled);
+    QCOMPARE(host.values, (QList<int>{1, 2}));
+    QVERIFY(QFileInfo::exists(dirs.path(QStringLiteral("dst/two"))));
+    QVERIFY(!QFileInfo::exists(dirs.path(QStringLiteral("dst/three"))));
+}
+
+void TestSynchronizer::cancelRequestIsClearedWhenARunStarts()
+{
+    SyncFolders dirs;
+    gCancelSync = true;
+    ScriptedSyncHost host;
+    const SyncOutcome outcome =
+        synchronizeSets({makeSet(dirs.file(QStringLiteral("a")), dirs.folder(QStringLiteral("dst")))},
+                        SettingsRecord(), host);
+    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(gCancelSync.load(), false);
+}
+
+void TestSynchronizer::sourceQuestion_data()
+{
+    QTest::addColumn<QString>("layout"); // what the source is
+    QTest::addColumn<bool>("warn");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("copied");
+
+    QTest::newRow("missing file, No")
+        << "missing-file" << true << false << true << Outcome::WarningDeclined << QStringList();
+    QTest::newRow("missing file, Yes: file not found")
+        << "missing-file" << true << true << true << ErrorNumber::FileNotFound << QStringList();
+    QTest::newRow("missing file, warning off")
+        << "missing-file" << false << false << false << ErrorNumber::FileNotFound << QStringList();
+    QTest::newRow("folder of subfolders, Yes")
+        << "subfolders-only" << true << true << true << Outcome::Success << QStringList();
+    QTest::newRow("folder of subfolders, No")
+        << "subfolders-only" << true << false << true << Outcome::WarningDeclined << QStringList();
+    QTest::newRow("folder of one hidden file, Yes")
+        << "hidden-only" << true << true << true << Outcome::Success
+        << QStringList{QStringLiteral(".profile")};
+    QTest::newRow("folder of one hidden file, warning off")
+        << "hidden-only" << false << false << false << Outcome::Success
+        << QStringList{QStringLiteral(".profile")};
+    QTest::newRow("missing folder, Yes: path not found")
+        << "missing-folder" << true << true << true << ErrorNumber::PathNotFound << QStringList();
+    QTest::newRow("relative file source is never found")
+        << "relative-file" << true << true << true << ErrorNumber::FileNotFound << QStringList();
+    QTest::newRow("hidden file source asks, then copies")
+        << "hidden-file" << true << true << true << Outcome::Success
+        << QStringList{QStringLiteral(".bashrc")};
+}
+
+void TestSynchronizer::sourceQuestion()
+{
+    QFETCH(QString, layout);
+    QFETCH(bool, warn);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(int, code);
+    QFETCH(QStringList, copied);
+
+    SyncFolders dirs;
+    QString source;
+    if (layout == QLatin1String("missing-file")) {
+        source = dirs.path(QStringLiteral("nothing.txt"));
+    } else if (layout == QLatin1String("subfolders-only")) {
+        dirs.file(QStringLiteral("src/sub/a.txt"));
+        source = dirs.folder(QStringLiteral("src"));
+    } else if (layout == QLatin1String("hidden-only")) {
+        dirs.file(QStringLiteral("src/.profile"));
+        source = dirs.folder(QStringLiteral("src"));
+    } else if (layout == QLatin1String("missing-folder")) {
+        source = dirs.path(QStringLiteral("gone/"));
+    } else if (layout == QLatin1String("relative-file")) {
+        dirs.file(QStringLiteral("here.txt"));
+        QVERIFY(QDir::setCurrent(dirs.path(QString())));
+        source = QStringLiteral("here.txt");
+    } else {
+        source = dirs.file(QStringLiteral("home/.bashrc"));
+    }
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    SettingsRecord settings;
+    settings.warnSourceNotFound = warn;
+    ScriptedSyncHost host;
+    host.answers = {answer};
+
+    const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, settings, host);
+    QCOMPARE(outcome.code, code);
+    QCOMPARE(host.questions, asked ? QStringList{sourceQuestionText(source)} : QStringList());
+    QCOMPARE(SyncFolders::entries(destination), copied);
+    const bool stoppedByError = code > Outcome::FilesFailed;
+    QCOMPARE(host.errors.size(), stoppedByError ? 1 : 0);
+    if (stoppedByError)
+        QCOMPARE(host.errors.first().number, code);
+    // The progress advances for a set that copied nothing, too.
+    QCOMPARE(host.values, code == Outcome::Success ? QList<int>{1} : QList<int>());
+}
+
+void TestSynchronizer::destinationQuestion_data()
+{
+    QTest::addColumn<bool>("warn");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("warning on, No") << true << false << true << Outcome::WarningDeclined;
+    // Going on into a folder that is not there: the copy fails and is reported.
+    QTest::newRow("warning on, Yes") << true << true << true << Outcome::FilesFailed;
+    QTest::newRow("warning off") << false << false << false << Outcome::FilesFailed;
+}
+
+void TestSynchronizer::destinationQuestion()
+{
+    QFETCH(bool, warn);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(int, code);
+
+    SyncFolders dirs;
+    const QString source = dirs.file(QStringLiteral("src/a.txt"));
+    const QString destination = dirs.path(QStringLiteral("unplugged/"));
+    SettingsRecord settings;
+    settings.warnDestinationNotFound = warn;
+    ScriptedSyncHost host;
+    host.answers = {answer};
+
+    const SyncOutcome outcome =
+        synchronizeSets({makeSet(dirs.folder(QStringLiteral("src")), destination)}, settings, host);
+    QCOMPARE(outcome.code, code);
+    QCOMPARE(host.questions, asked ? QStringList{destinationQuestionText(destination)} : QStringList());
+    // The run never makes the missing folder: on an unplugged disk it would fill the mount point.
+    QVERIFY(!QFileInfo::exists(destination));
+    if (code == Outcome::FilesFailed) {
+        QCOMPARE(outcome.failures.size(), 1);
+        QCOMPARE(outcome.failures.first().source, source);
+        QCOMPARE(outcome.failures.first().destination, destination + QStringLiteral("a.txt"));
+        QVERIFY(!outcome.failures.first().reason.isEmpty());
+    }
+}
+
+void TestSynchronizer::destinationNamingNoDriveEndsWithoutQuestion_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("drive letter") << QStringLiteral("C:\\x");
+    QTest::newRow("network share") << QStringLiteral("\\\\server\\share\\");
+    QTest::newRow("relative folder") << QStringLiteral("backup/");
+    QTest::newRow("empty") << QString();
+}
+
+void TestSynchronizer::destinationNamingNoDriveEndsWithoutQuestion()
+{
+    QFETCH(QString, destination);
+    SyncFolders dirs;
+    const QString source = dirs.file(QStringLiteral("a.txt"));
+    ScriptedSyncHost host;
+    host.defaultAnswer = true;
+    const SyncOutcome outcome =
+        synchronizeSets({makeSet(source, dirs.folder(QStringLiteral("dst"))), makeSet(source, destination)},
+                        SettingsRecord(), host);
+    QCOMPARE(outcome.code, Outcome::DriveMissing);
+    QVERIFY(host.questions.isEmpty());
+    QCOMPARE(host.values, QList<int>{1});
+}
+
+void TestSynchronizer::driveCheckErrorAsksWhateverTheWarnings_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<int>("code");
+    QTest::newRow("No") << false << Outcome::DriveCheckDeclined;
+    // Yes goes on; the folder cannot be entered, so the copy fails and is reported.
+    QTest::newRow("Yes") << true << Outcome::FilesFailed;
+}
+
+void TestSynchronizer::driveCheckErrorAsksWhateverTheWarnings()
+{
+    QFETCH(bool, answer);
+    QFETCH(int, code);
+    SyncFolders dirs;
+    // A link to itself: looking into the folder fails with an error other than "not there".
+    const QString loop = dirs.path(QStringLiteral("loop"));
+    QCOMPARE(::symlink(QFile::encodeName(loop).constData(), QFile::encodeName(loop).constData()), 0);
+    SettingsRecord settings;
+    settings.warnDestinationNotFound = false;
+    settings.warnDestinationFull = false;
+    settings.warnSourceNotFound = false;
+    ScriptedSyncHost host;
+    host.answers = {answer};
+    const SyncOutcome outcome = synchronizeSets(
+        {makeSet(dirs.file(QStringLiteral("a.txt")), loop + QStringLiteral("/"))}, settings, host);
+    QCOMPARE(outcome.code, code);
+    QCOMPARE(host.questions, QStringList{driveErrorQuestionText});
+}
+
+void TestSynchronizer::spaceQuestion_data()
+{
+    QTest::addColumn<bool>("warn");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("code");
+    QTest::newRow("No") << true << false << true << Outcome::WarningDeclined;
+    QTest::newRow("Yes") << true << true << true << Outcome::FilesFailed;
+    QTest::newRow("warning off") << false << false << false << Outcome::FilesFailed;
+}
+
+void TestSynchronizer::spaceQuestion()
+{
+    QFETCH(bool, warn);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(int, code);
+    SyncFolders dirs;
+    // A sparse file larger than any free space here: it takes no room, and no copy of it is
+    // ever made, because its destination is a folder, which the copier refuses at once.
+    const QString source = dirs.file(QStringLiteral("huge.bin"), QByteArray());
+    QVERIFY(QFile::resize(source, qint64(1) << 42));
+    const QString destination = dirs.folder(QStringLiteral("dst/taken")).chopped(1);
+    SettingsRecord settings;
+    settings.warnDestinationFull = warn;
+    ScriptedSyncHost host;
+    host.answers = {answer};
+    const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, settings, host);
+    QCOMPARE(outcome.code, code);
+    QCOMPARE(host.questions, asked ? QStringList{spaceQuestionText(destination)} : QStringList());
+}
+
+void TestSynchronizer::shrinkingOverwriteNeverAsksForSpace()
+{
+    SyncFolders dirs;
+    const QString source = dirs.file(QStringLiteral("src/a.txt"), "1234");
+    const QString destination = dirs.file(QStringLiteral("dst/a.txt"), "0123456789");
+    ScriptedSyncHost host;
+    const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, SettingsRecord(), host);
+    QCOMPARE(outcome.code, Outcome::Success);
+    QVERIFY(host.questions.isEmpty());
+    QCOMPARE(SyncFolders::read(destination), QByteArray("1234"));
+}
+
+QTEST_GUILESS_MAIN(TestSynchronizer)
+#include "test_synchronizer.moc"
