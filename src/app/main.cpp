@@ -1,25 +1,14 @@
-#include "eventlog.h"
-#include "globals.h"
+#include "form1.h"
 #include "guimessageboxes.h"
 #include "startup.h"
+#include "terminationsignals.h"
 #include "userlock.h"
 
 #include <QApplication>
-#include <QCloseEvent>
-#include <QWidget>
+
+#include <memory>
 
 namespace {
-
-// Stands in for the main window until it exists.
-class PlaceholderWindow : public QWidget
-{
-protected:
-    void closeEvent(QCloseEvent *event) override
-    {
-        logEvent(EventCode::Shutdown);
-        event->accept();
-    }
-};
 
 class AppStartupUi : public StartupUi
 {
@@ -27,13 +16,13 @@ public:
     void showSplash() override {}
     void loadMainWindow(bool silent) override
     {
-        window.setWindowTitle(QStringLiteral("Folvex"));
-        window.resize(399, 363);
-        window.show();
+        window = std::make_unique<Form1>();
+        window->show();
+        window->ShowForm1();
         if (silent)
-            window.hide();
+            window->HideForm1();
     }
-    PlaceholderWindow window;
+    std::unique_ptr<Form1> window;
 };
 
 QString commandLineOf(const QStringList &arguments)
@@ -56,8 +45,18 @@ int main(int argc, char *argv[])
     GuiMessageBoxes boxes;
     setMessageBoxService(&boxes);
 
+    // The program lives in the notification area: it ends through its exit sequence only.
+    app.setQuitOnLastWindowClosed(false);
+    TerminationSignals terminationSignals;
+
     AppStartupUi ui;
     runStartup(commandLineOf(app.arguments()), ui);
+    Form1 *form1 = ui.window.get();
+    QObject::connect(form1, &Form1::exitCompleted, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, form1,
+                     &Form1::endProgram);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, form1, &Form1::endProgram);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, form1, &Form1::finishBeforeQuit);
     const int result = app.exec();
     setMessageBoxService(nullptr);
     return result;

@@ -76,7 +76,7 @@ QString helpPageForContext(qint32 contextNumber)
         {9, QStringLiteral("settings-filters.html")},
         {10, QStringLiteral("settings-timing.html")},
         {11, QStringLiteral("settings-warnings.html")},
-        {12, QStringLiteral("advanced.html")},
+        {12, QStringLiteral("advanced-settings.html")},
         {13, QStringLiteral("advanced-startup.html")},
         {14, QStringLiteral("advanced-quicksync.html")},
         {15, QStringLiteral("advanced-log.html")},

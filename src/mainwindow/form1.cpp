@@ -1,0 +1,371 @@
+#include "form1.h"
+
+#include "clock.h"
+#include "countdown.h"
+#include "eventlog.h"
+#include "globals.h"
+#include "helpviewer.h"
+#include "iconview.h"
+#include "messageboxservice.h"
+#include "pathlabel.h"
+#include "pictures.h"
+#include "schedule.h"
+#include "systray.h"
+#include "windowsweep.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+// The outer size of the window at 96 dots per inch.
+constexpr QSize OuterSize(399, 363);
+constexpr int TickIntervalMs = 1000;
+constexpr int AnimationIntervalMs = 100;
+constexpr int MainWindowHelpContext = 2;
+constexpr int DefaultHelpContext = 0;
+} // namespace
+
+Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Folvex"));
+    setWindowIcon(Pictures::windowIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // Clicking the window itself, not a button, gives it the focus that F1 asks for.
+    setFocusPolicy(Qt::ClickFocus);
+
+    m_c = buildForm1Controls(this);
+    m_menus = buildForm1Menus(this);
+    m_tmrSync = new QTimer(this);
+    m_tmrSync->setObjectName(QStringLiteral("tmrSync"));
+    m_tmrSync->setInterval(TickIntervalMs);
+    m_tmrSyncAnim = new QTimer(this);
+    m_tmrSyncAnim->setObjectName(QStringLiteral("tmrSyncAnim"));
+    m_tmrSyncAnim->setInterval(AnimationIntervalMs);
+    m_command = new SyncCommand(std::move(options.runner), this);
+    std::function<bool()> trayAvailable = options.trayAvailable;
+    if (!trayAvailable)
+        trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    m_tray = new SysTray(m_menus.mnuSys, std::move(trayAvailable), this);
+    connectControls();
+    connectMenus();
+
+    m_tray->add();
+    m_c.picSyncAnim->setIcon(Pictures::animationFrame(0));
+    applyOuterSize();
+    updateTrayDefaultEntry();
+    changeSyncState(gSettings.enabled);
+    computeNextSync();
+}
+
+Form1::~Form1()
+{
+    // A run still going must not report to a window that is being taken apart.
+    disconnect(m_command, nullptr, this, nullptr);
+    m_command->stopAndWait();
+}
+
+QString Form1::exitDuringRunMessage()
+{
+    return QStringLiteral("Please wait until synchronization is complete, or cancel synchronization, "
+                          "before exiting the program.");
+}
+
+void Form1::connectControls()
+{
+    connect(m_tmrSync, &QTimer::timeout, this, &Form1::tmrSyncTick);
+    connect(m_tmrSyncAnim, &QTimer::timeout, this, &Form1::tmrSyncAnimTick);
+    connect(m_c.cmdForceSynchronization, &QPushButton::clicked, this, &Form1::synchronize);
+    connect(m_c.cmdCancelSynchronization, &QPushButton::clicked, this, &Form1::cancelSynchronization);
+    connect(m_c.cmdMenu, &QPushButton::clicked, this, &Form1::popUpMainMenu);
+    connect(m_command, &SyncCommand::started, this, [this] {
+        m_tmrSync->stop();
+        changeSyncStatus(true);
+    });
+    connect(m_command, &SyncCommand::progress, this, &Form1::applyProgress);
+    connect(m_command, &SyncCommand::finished, this, &Form1::onCommandFinished);
+    connect(m_tray, &SysTray::doubleClicked, this, &Form1::quickSyncOrShow);
+}
+
+void Form1::connectMenus()
+{
+    const Form1Menus &m = m_menus;
+    connect(m.mnuMenuHelpAbout, &QAction::triggered, this, &Form1::aboutRequested);
+    connect(m.mnuMenuHelpHelp, &QAction::triggered, this, [this] { showHelp(this, DefaultHelpContext); });
+    connect(m.mnuMenuAdvSettings, &QAction::triggered, this, &Form1::advancedSettingsRequested);
+    connect(m.mnuMenuSettings, &QAction::triggered, this, &Form1::settingsRequested);
+    connect(m.mnuMenuHide, &QAction::triggered, this, &Form1::HideForm1);
+    connect(m.mnuMenuExit, &QAction::triggered, this, &QWidget::close);
+    connect(m.mnuSysExit, &QAction::triggered, this, &QWidget::close);
+    connect(m.mnuSysShow, &QAction::triggered, this, &Form1::ShowForm1);
+    connect(m.mnuSysHide, &QAction::triggered, this, &Form1::HideForm1);
+    connect(m.mnuSysForceSynchronization, &QAction::triggered, this, &Form1::synchronize);
+    connect(m.mnuSys, &QMenu::aboutToShow, this, &Form1::updateTrayDefaultEntry);
+}
+
+void Form1::changeSyncState(bool folvexEnabled)
+{
+    m_c.imgSyncStateEnabled->setIcon(Pictures::stateIcon(true));
+    m_c.imgSyncStateDisabled->setIcon(Pictures::stateIcon(false));
+    m_c.imgSyncStateEnabled->setVisible(folvexEnabled);
+    m_c.imgSyncStateDisabled->setVisible(!folvexEnabled);
+    m_c.lblSyncState->setText(QStringLiteral("Folvex is currently ") +
+                              (folvexEnabled ? QStringLiteral("enabled.") : QStringLiteral("disabled.")));
+    // While a run is going the status box and the timers are the run's until it ends.
+    if (m_command->isBusy())
+        return;
+    m_c.picSyncAnim->setIcon(Pictures::stateIcon(folvexEnabled));
+    if (!folvexEnabled)
+        m_c.lblSyncStatus->setText(QStringLiteral("Folvex has been disabled."));
+    m_c.lblSyncStatus1->clear();
+    m_c.lblSyncStatus2->clear();
+    m_c.lblSyncStatusSource->setPath(QString());
+    m_c.lblSyncStatusDestination->setPath(QString());
+    changeSyncPercentLabel(0);
+    m_c.pbarSyncStatus->setValue(0);
+    if (folvexEnabled) {
+        m_tmrSync->start();
+        tmrSyncTick();
+    } else {
+        m_tmrSync->stop();
+        m_tmrSyncAnim->stop();
+    }
+}
+
+void Form1::changeSyncStatus(bool syncing)
+{
+    if (syncing)
+        m_tmrSyncAnim->start();
+    else
+        m_tmrSyncAnim->stop();
+    if (!syncing)
+        m_c.picSyncAnim->setIcon(Pictures::animationFrame(0));
+    if (syncing)
+        m_c.lblSyncStatus->setText(QStringLiteral("Folvex is currently synchronizing your files."));
+    if (!syncing) {
+        changeSyncPercentLabel(0);
+        m_c.pbarSyncStatus->setValue(0);
+    }
+    m_c.cmdForceSynchronization->setEnabled(!syncing);
+    m_c.cmdCancelSynchronization->setEnabled(syncing);
+    m_menus.mnuSysForceSynchronization->setEnabled(!syncing);
+    m_c.lblSyncStatus1->setText(syncing ? QStringLiteral("Synchronizing:") : QString());
+    m_c.lblSyncStatus2->setText(syncing ? QStringLiteral("to:") : QString());
+    m_c.lblSyncStatusSource->setPath(QString());
+    m_c.lblSyncStatusDestination->setPath(QString());
+    m_c.cmdMenu->setEnabled(!syncing);
+    gSyncing = syncing;
+}
+
+void Form1::changeSyncPercentLabel(qint32 percent)
+{
+    m_c.lblSyncStatusPercent->setText(QString::number(percent) + QStringLiteral("% completed."));
+}
+
+void Form1::tmrSyncTick()
+{
+    const qint64 difference = minuteDifference(currentMoment(), gNextSync);
+    if (difference != 0)
+        changeSyncStatus(false);
+    if (difference < 0) {
+        computeNextSync();
+    } else if (difference == 0) {
+        // A run another program holds the lock for is not waited for: the next one is.
+        if (!m_command->start(SyncTrigger::Schedule))
+            computeNextSync();
+        else
+            return;
+    }
+    m_c.lblSyncStatus->setText(countdownText(minuteDifference(currentMoment(), gNextSync)));
+}
+
+void Form1::tmrSyncAnimTick()
+{
+    ++m_animationFrame;
+    if (m_animationFrame > Pictures::animationFrameCount - 1)
+        m_animationFrame = 0;
+    m_c.picSyncAnim->setIcon(Pictures::animationFrame(m_animationFrame));
+}
+
+void Form1::synchronize()
+{
+    m_command->start(SyncTrigger::User);
+}
+
+void Form1::cancelSynchronization()
+{
+    m_command->askCancel();
+}
+
+void Form1::applyProgress(const SyncProgress &progress)
+{
+    if (progress.maximum)
+        m_c.pbarSyncStatus->setRange(0, *progress.maximum);
+    if (progress.value)
+        m_c.pbarSyncStatus->setValue(*progress.value);
+    if (progress.percentText)
+        m_c.lblSyncStatusPercent->setText(*progress.percentText);
+    if (progress.source)
+        m_c.lblSyncStatusSource->setPath(*progress.source);
+    if (progress.destination)
+        m_c.lblSyncStatusDestination->setPath(*progress.destination);
+}
+
+void Form1::onCommandFinished()
+{
+    m_tmrSync->start();
+    if (m_forcedExit && !m_exited)
+        close();
+}
+
+void Form1::quickSyncOrShow()
+{
+    if (!gSettings.advanced.quickSync)
+        ShowForm1();
+    else if (!gSyncing)
+        synchronize();
+}
+
+void Form1::setQuickSyncTrayImage(bool quickSync)
+{
+    m_tray->setQuickSyncImage(quickSync);
+    updateTrayDefaultEntry();
+}
+
+void Form1::updateTrayDefaultEntry()
+{
+    m_menus.mnuSys->setDefaultAction(gSettings.advanced.quickSync ? m_menus.mnuSysForceSynchronization
+                                                                  : m_menus.mnuSysShow);
+}
+
+void Form1::popUpMainMenu()
+{
+    const QPoint centre(m_c.cmdMenu->width() / 2, m_c.cmdMenu->height() / 2);
+    m_menus.mnuMenu->popup(m_c.cmdMenu->mapToGlobal(centre));
+}
+
+void Form1::ShowForm1()
+{
+    show();
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    raise();
+    activateWindow();
+    ChangeMnuSysStuff(true);
+}
+
+void Form1::HideForm1()
+{
+    if (m_tray->isShown()) {
+        hide();
+        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    } else {
+        // Without a notification area a hidden window could not be found again.
+        showMinimized();
+    }
+    ChangeMnuSysStuff(false);
+}
+
+void Form1::ChangeMnuSysStuff(bool form1Visible)
+{
+    m_menus.mnuSysHide->setEnabled(form1Visible);
+    m_menus.mnuSysShow->setEnabled(!form1Visible);
+}
+
+void Form1::endProgram()
+{
+    m_forcedExit = true;
+    close();
+}
+
+void Form1::finishBeforeQuit()
+{
+    if (m_exited)
+        return;
+    m_forcedExit = true;
+    m_command->stopAndWait();
+    if (!m_exited)
+        close();
+}
+
+bool Form1::runExitSequence()
+{
+    if (m_forcedExit && m_command->isBusy()) {
+        // The run is stopped safely first; its end brings the exit sequence back here.
+        m_command->stop();
+        closeMessageBoxes();
+        return false;
+    }
+    if (gSyncing && !m_forcedExit) {
+        showMessage(exitDuringRunMessage(), MessageIcon::Information, MessageButtons::Ok);
+        return false;
+    }
+    m_tray->remove();
+    closeHelp();
+    logEvent(EventCode::Shutdown);
+    closeOtherWindows(this);
+    m_tmrSync->stop();
+    m_tmrSyncAnim->stop();
+    m_exited = true;
+    return true;
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    if (m_exited || runExitSequence()) {
+        event->accept();
+        emit exitCompleted();
+    } else {
+        event->ignore();
+    }
+}
+
+void Form1::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray->isShown())
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                HideForm1();
+        });
+}
+
+void Form1::keyPressEvent(QKeyEvent *event)
+{
+    // The window does not see its buttons' keys first: F1 counts only when it has the focus.
+    const QWidget *focus = focusWidget();
+    if (event->key() == Qt::Key_F1 && (!focus || focus == this)) {
+        showHelp(this, MainWindowHelpContext);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    applyOuterSize();
+}
+
+void Form1::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The window manager's frame becomes known only after the window is mapped.
+    applyOuterSize();
+}
+
+void Form1::applyOuterSize()
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize inner(OuterSize.width() - frame.left() - frame.right(),
+                      OuterSize.height() - frame.top() - frame.bottom());
+    if (size() != inner || minimumSize() != inner || maximumSize() != inner)
+        setFixedSize(inner);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "form1controls.h"
+#include "form1menus.h"
+#include "synccommand.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QTimer;
+class SysTray;
+
+struct Form1Options {
+    // How a run is performed; tests script outcomes here.
+    SyncRunner runner = realSyncRunner();
+    // Whether a notification area exists now; by default Qt's answer.
+    std::function<bool()> trayAvailable;
+};
+
+// The main window: the state of automatic synchronization, the countdown or the progress
+// of the run, the run animation, the synchronize and cancel commands, the notification-area
+// icon with its menu, the main menu, and the exit sequence.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Form1(Form1Options options = Form1Options(), QWidget *parent = nullptr);
+    ~Form1() override;
+
+    void ShowForm1();
+    // Hides the window into the notification area; minimizes it when there is none.
+    void HideForm1();
+    // "&Show Folvex" is available while the window is hidden, "H&ide Folvex" while shown.
+    void ChangeMnuSysStuff(bool form1Visible);
+    // Switches the status box between its idle and synchronizing views.
+    void changeSyncStatus(bool syncing);
+    void changeSyncPercentLabel(qint32 percent);
+
+    int animationFrame() const { return m_animationFrame; }
+    SysTray &sysTray() { return *m_tray; }
+    SyncCommand &syncCommand() { return *m_command; }
+    // The exit sequence has run: the program is ending.
+    bool hasExited() const { return m_exited; }
+
+    static QString exitDuringRunMessage();
+
+public slots:
+    // Shows whether automatic synchronization is on; switches the one-second tick with it.
+    void changeSyncState(bool folvexEnabled);
+    // Shows the QuickSync picture (or the normal one) in the notification area at once.
+    void setQuickSyncTrayImage(bool quickSync);
+    // The synchronize command ("&Force Synchronization Now").
+    void synchronize();
+    // The cancel command ("&Cancel Synchronization").
+    void cancelSynchronization();
+    // A double-click on the icon: QuickSync runs at once, otherwise the window comes back.
+    void quickSyncOrShow();
+    // The program is told to end (signal, session end): a run in progress is stopped
+    // safely first, then the exit sequence runs.
+    void endProgram();
+    // The program is quitting without having run the exit sequence: stop and finish now.
+    void finishBeforeQuit();
+    // The one-second tick: starts a due run, renews a missed schedule, writes the countdown.
+    void tmrSyncTick();
+    // The animation tick: shows the next frame.
+    void tmrSyncAnimTick();
+
+signals:
+    void settingsRequested();
+    void advancedSettingsRequested();
+    void aboutRequested();
+    // The exit sequence has run and the window is closed; the program may end.
+    void exitCompleted();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    void connectControls();
+    void connectMenus();
+    void applyProgress(const SyncProgress &progress);
+    void onCommandFinished();
+    void popUpMainMenu();
+    void updateTrayDefaultEntry();
+    bool runExitSequence();
+    void applyOuterSize();
+
+    Form1Controls m_c;
+    Form1Menus m_menus;
+    QTimer *m_tmrSync = nullptr;
+    QTimer *m_tmrSyncAnim = nullptr;
+    SyncCommand *m_command = nullptr;
+    SysTray *m_tray = nullptr;
+    int m_animationFrame = 0;
+    bool m_forcedExit = false;
+    bool m_exited = false;
+};

@@ -1,0 +1,88 @@
+#include "guisynchost.h"
+
+#include "errorreport.h"
+#include "globals.h"
+#include "messageboxservice.h"
+
+#include <QThread>
+
+GuiSyncHost::GuiSyncHost(CancelGate &gate, QObject *parent) : QObject(parent), m_gate(gate)
+{}
+
+void GuiSyncHost::prepare()
+{
+    m_stopNow = false;
+    QMutexLocker locker(&m_progressMutex);
+    m_progress = SyncProgress();
+}
+
+void GuiSyncHost::stop()
+{
+    m_stopNow = true;
+    m_gate.abandon();
+}
+
+void GuiSyncHost::onGuiThread(const std::function<void()> &call)
+{
+    // Checked again on the GUI thread: the program may have begun to end while the call
+    // was on its way, and then nobody is to be asked any more.
+    const auto unlessStopping = [this, &call] {
+        if (!m_stopNow)
+            call();
+    };
+    if (m_stopNow)
+        return;
+    if (QThread::currentThread() == thread())
+        unlessStopping();
+    else
+        QMetaObject::invokeMethod(this, unlessStopping, Qt::BlockingQueuedConnection);
+}
+
+bool GuiSyncHost::askWarning(const QString &text)
+{
+    bool yes = false;
+    onGuiThread([&] { yes = askYesNo(text, MessageIcon::Warning); });
+    return yes;
+}
+
+void GuiSyncHost::setProgressRange(int maximum)
+{
+    QMutexLocker locker(&m_progressMutex);
+    m_progress.maximum = maximum;
+}
+
+void GuiSyncHost::setProgressValue(int value)
+{
+    QMutexLocker locker(&m_progressMutex);
+    m_progress.value = value;
+}
+
+void GuiSyncHost::setPercentText(const QString &text)
+{
+    QMutexLocker locker(&m_progressMutex);
+    m_progress.percentText = text;
+}
+
+void GuiSyncHost::setCurrentFile(const QString &source, const QString &destination)
+{
+    QMutexLocker locker(&m_progressMutex);
+    m_progress.source = source;
+    m_progress.destination = destination;
+}
+
+bool GuiSyncHost::cancelRequested()
+{
+    m_gate.waitForAnswer();
+    return gCancelSync || m_stopNow;
+}
+
+void GuiSyncHost::reportError(const RunError &error)
+{
+    onGuiThread([&] { reportUnexpectedError(error); });
+}
+
+SyncProgress GuiSyncHost::takeProgress()
+{
+    QMutexLocker locker(&m_progressMutex);
+    return std::exchange(m_progress, SyncProgress());
+}

@@ -1,0 +1,143 @@
+#include "synccommand.h"
+
+#include "eventlog.h"
+#include "globals.h"
+#include "messageboxservice.h"
+#include "runerror.h"
+#include "schedule.h"
+#include "synchronizer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace {
+// The number of the run-time error "Internal error", for a run that failed in a way the
+// engine did not report itself.
+constexpr int InternalError = 51;
+// How often the window picks up the run's progress.
+constexpr int ProgressIntervalMs = 50;
+} // namespace
+
+SyncRunner realSyncRunner()
+{
+    return [](const QList<SyncSet> &sets, const SettingsRecord &settings, SyncHost &host,
+              const std::atomic<bool> *stopNow) { return synchronizeSets(sets, settings, host, stopNow); };
+}
+
+SyncCommand::SyncCommand(SyncRunner runner, QObject *parent)
+    : QObject(parent), m_runner(std::move(runner)), m_host(m_gate)
+{
+    m_progressPoll.setInterval(ProgressIntervalMs);
+    connect(&m_progressPoll, &QTimer::timeout, this, &SyncCommand::publishProgress);
+}
+
+SyncCommand::~SyncCommand()
+{
+    stopAndWait();
+}
+
+QString SyncCommand::cancelQuestion()
+{
+    return QStringLiteral("Are you sure you wish to cancel the current synchronization operation?");
+}
+
+QString SyncCommand::anotherRunMessage()
+{
+    return QStringLiteral("Another synchronization is in progress, started by folvex-sync. "
+                          "Try again when it has finished.");
+}
+
+bool SyncCommand::start(SyncTrigger trigger)
+{
+    if (m_busy)
+        return true;
+    m_runLock.emplace(runLockName());
+    if (!m_runLock->tryLock()) {
+        m_runLock.reset();
+        if (trigger == SyncTrigger::User)
+            showMessage(anotherRunMessage(), MessageIcon::Information, MessageButtons::Ok);
+        return false;
+    }
+    m_busy = true;
+    m_stopping = false;
+    logEvent(EventCode::StartSynchronization);
+    emit started();
+
+    gCancelSync = false;
+    m_gate.reset();
+    m_host.prepare();
+    const QList<SyncSet> sets = gSyncSets;
+    const SettingsRecord settings = gSettings;
+    m_outcome = SyncOutcome();
+    m_thread = QThread::create([this, sets, settings] {
+        try {
+            m_outcome = m_runner(sets, settings, m_host, &m_host.stopFlag());
+        } catch (const std::exception &error) {
+            m_host.reportError(runError(InternalError, QString::fromLocal8Bit(error.what())));
+            m_outcome = SyncOutcome{InternalError, {}};
+        }
+    });
+    QThread *thread = m_thread;
+    connect(thread, &QThread::finished, this, [this, thread] {
+        if (thread == m_thread)
+            onRunEnded();
+    });
+    m_progressPoll.start();
+    thread->start();
+    return true;
+}
+
+void SyncCommand::askCancel()
+{
+    m_gate.beginQuestion();
+    if (askYesNo(cancelQuestion(), MessageIcon::Question))
+        gCancelSync = true;
+    m_gate.endQuestion();
+}
+
+void SyncCommand::stop()
+{
+    if (!m_busy)
+        return;
+    m_stopping = true;
+    m_host.stop();
+}
+
+void SyncCommand::stopAndWait()
+{
+    if (!m_thread)
+        return;
+    stop();
+    // A question on its way to the GUI thread is let through (it returns unasked), so the
+    // worker cannot stay blocked on this thread while it is being waited for.
+    while (!m_thread->wait(QDeadlineTimer(20)))
+        QCoreApplication::sendPostedEvents(&m_host, QEvent::MetaCall);
+    onRunEnded();
+}
+
+void SyncCommand::onRunEnded()
+{
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    m_progressPoll.stop();
+    publishProgress();
+    m_runLock.reset();
+
+    const OutcomeReport report = outcomeReport(m_outcome.code);
+    if (!report.message.isEmpty() && !m_stopping)
+        showMessage(report.message, MessageIcon::Information, MessageButtons::Ok);
+    for (const FailedCopy &failure : std::as_const(m_outcome.failures))
+        logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
+    logEvent(report.eventCode, report.eventText);
+    computeNextSync();
+    m_busy = false;
+    emit finished();
+}
+
+void SyncCommand::publishProgress()
+{
+    const SyncProgress latest = m_host.takeProgress();
+    if (!latest.isEmpty())
+        emit progress(latest);
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "cancelgate.h"
+#include "guisynchost.h"
+#include "outcome.h"
+#include "settingsrecord.h"
+#include "syncset.h"
+#include "userlock.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+// Performs one synchronization run over a snapshot of the sets and settings.
+using SyncRunner = std::function<SyncOutcome(const QList<SyncSet> &, const SettingsRecord &, SyncHost &,
+                                             const std::atomic<bool> *)>;
+
+// Who started a run: the user is told when it cannot start, the schedule is not.
+enum class SyncTrigger { User, Schedule };
+
+// The run through synchronizeSets.
+SyncRunner realSyncRunner();
+
+// The synchronize command and the cancel command. The run itself goes on a worker thread;
+// everything the user sees and the event log stay on the GUI thread.
+class SyncCommand : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SyncCommand(SyncRunner runner, QObject *parent = nullptr);
+    ~SyncCommand() override;
+
+    // From the start of a run until its outcome is reported and the next run scheduled.
+    bool isBusy() const { return m_busy; }
+    // While the worker is running.
+    bool isRunning() const { return m_thread != nullptr; }
+
+    // Starts a run over a snapshot of gSyncSets and gSettings, unless one is going on
+    // already. When another process holds the run lock nothing starts, the user is told
+    // if he asked for the run, and the result is false.
+    bool start(SyncTrigger trigger);
+    // Asks whether to cancel; the run does not start another set until it is answered.
+    void askCancel();
+    // The program is ending: the run stops at once and its outcome is logged without a box.
+    void stop();
+    // stop(), then waits until the worker has ended and the outcome is logged.
+    void stopAndWait();
+
+    static QString cancelQuestion();
+    static QString anotherRunMessage();
+
+signals:
+    // The run is about to begin: the window shows its synchronizing view.
+    void started();
+    void progress(const SyncProgress &progress);
+    // The outcome has been reported and logged and the next run scheduled.
+    void finished();
+
+private:
+    void onRunEnded();
+    void publishProgress();
+
+    SyncRunner m_runner;
+    CancelGate m_gate;
+    GuiSyncHost m_host;
+    std::optional<UserLock> m_runLock;
+    QTimer m_progressPoll;
+    QThread *m_thread = nullptr;
+    SyncOutcome m_outcome;
+    bool m_busy = false;
+    bool m_stopping = false;
+};
