@@ -1,0 +1,388 @@
+#include "filecopier.h"
+
+#include "drivestatus.h"
+
+#include <QByteArray>
+#include <QFile>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <map>
+#include <mutex>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 RangeChunkBytes = qint64(8) << 20; // abort and progress stay prompt on huge files
+constexpr std::size_t BufferBytes = std::size_t(256) << 10;
+constexpr std::size_t BufferAlignment = 4096;
+constexpr int TemporaryNameAttempts = 100;
+
+std::atomic<int> fastestAllowedMethod{int(CopyMethod::Clone)};
+thread_local CopyMethod lastMethod = CopyMethod::ReadWrite;
+
+bool allowed(CopyMethod method)
+{
+    return int(method) >= fastestAllowedMethod.load(std::memory_order_relaxed);
+}
+
+// Where a fast method once failed as unsupported it is not tried again: one attempt per
+// source device and destination folder, not one per file.
+class UnsupportedMethods
+{
+public:
+    bool has(dev_t sourceDevice, const QByteArray &folder, CopyMethod method)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_methods.find({sourceDevice, folder});
+        return found != m_methods.end() && (found->second & bit(method));
+    }
+    void add(dev_t sourceDevice, const QByteArray &folder, CopyMethod method)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_methods[{sourceDevice, folder}] |= bit(method);
+    }
+
+private:
+    static unsigned bit(CopyMethod method) { return 1u << unsigned(method); }
+    std::mutex m_mutex;
+    std::map<std::pair<dev_t, QByteArray>, unsigned> m_methods;
+};
+
+UnsupportedMethods unsupportedMethods;
+
+bool meansUnsupported(int err)
+{
+    return err == EOPNOTSUPP || err == ENOTTY || err == EXDEV || err == EINVAL || err == ENOSYS;
+}
+
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int fd() const { return m_fd; }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+    // Closes now and tells whether the last writes really reached the file system (some
+    // network file systems report write errors only here).
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0 || errno == EINTR;
+    }
+
+private:
+    int m_fd;
+};
+
+// The temporary file a copy is written into; removed unless the copy was committed.
+class TemporaryFile
+{
+public:
+    ~TemporaryFile()
+    {
+        if (!m_path.isEmpty() && !m_committed)
+            ::unlink(m_path.constData());
+    }
+    RunError create(const QByteArray &folderPrefix, const QString &destination);
+    int fd() const { return m_file.fd(); }
+    bool close() { return m_file.close(); }
+    const QByteArray &path() const { return m_path; }
+    void commit() { m_committed = true; }
+
+private:
+    Descriptor m_file;
+    QByteArray m_path;
+    bool m_committed = false;
+};
+
+RunError TemporaryFile::create(const QByteArray &folderPrefix, const QString &destination)
+{
+    for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+        const QByteArray path = folderPrefix + newCopierTemporaryName();
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            m_file.reset(fd);
+            m_path = path;
+            return {};
+        }
+        if (errno == ENOENT)
+            return runError(ErrorNumber::PathNotFound, QFile::decodeName(folderPrefix));
+        if (errno != EEXIST && errno != EINTR)
+            return errorFromErrno(errno, destination);
+    }
+    return errorFromErrno(EEXIST, destination);
+}
+
+bool aborted(const CopyControl &control)
+{
+    return control.abort && control.abort->load(std::memory_order_relaxed);
+}
+
+RunError cancelled(const QString &destination)
+{
+    return errorFromErrno(ECANCELED, destination);
+}
+
+void reportProgress(const CopyControl &control, qint64 done, qint64 total)
+{
+    if (control.progress)
+        control.progress(done, total);
+}
+
+RunError notARegularFile(const QString &path)
+{
+    return runError(ErrorNumber::PathFileAccess, QStringLiteral("not a regular file: ") + path);
+}
+
+uid_t effectiveUser()
+{
+    static const uid_t user = ::geteuid();
+    return user;
+}
+
+// Refuses what must not be replaced. A missing destination is fine; a missing folder
+// shows when the temporary file is made.
+RunError checkDestination(const QByteArray &path, const QString &destination, const struct stat &source)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT ? RunError() : errorFromErrno(errno, destination);
+    if (S_ISLNK(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return runError(ErrorNumber::PathFileAccess, QStringLiteral("a folder: ") + destination);
+    if (!S_ISREG(st.st_mode))
+        return notARegularFile(destination);
+    if (st.st_dev == source.st_dev && st.st_ino == source.st_ino)
+        return runError(ErrorNumber::PathFileAccess,
+                        QStringLiteral("the source file itself: ") + destination);
+    // A file without any write bit is read-only and stays, also for root, whom the
+    // system would let replace it.
+    const bool readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+                          (st.st_uid == effectiveUser() && !(st.st_mode & S_IWUSR));
+    if (readOnly)
+        return runError(ErrorNumber::PathFileAccess, QStringLiteral("read-only: ") + destination);
+    if (effectiveUser() != 0 && st.st_uid != effectiveUser() &&
+        ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0)
+        return errorFromErrno(errno, destination);
+    return {};
+}
+
+RunError writeAll(int fd, const char *data, std::size_t size, const QString &destination)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return errorFromErrno(written < 0 ? errno : ENOSPC, destination);
+        data += written;
+        size -= std::size_t(written);
+    }
+    return {};
+}
+
+char *copyBuffer()
+{
+    struct Buffer {
+        Buffer() : data(static_cast<char *>(std::aligned_alloc(BufferAlignment, BufferBytes))) {}
+        ~Buffer() { std::free(data); }
+        char *data;
+    };
+    thread_local Buffer buffer;
+    return buffer.data;
+}
+
+// A size of 0 may belong to a file whose length the file system does not know in
+// advance, so that one is read to its end.
+RunError copyByReadWrite(int in, int out, qint64 size, const CopyControl &control, const QString &destination)
+{
+    char *buffer = copyBuffer();
+    if (!buffer)
+        return errorFromErrno(ENOMEM, destination);
+    qint64 done = 0;
+    while (size == 0 || done < size) {
+        if (aborted(control))
+            return cancelled(destination);
+        const ssize_t got = ::read(in, buffer, BufferBytes);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return errorFromErrno(errno, destination);
+        if (got == 0)
+            break;
+        if (const RunError e = writeAll(out, buffer, std::size_t(got), destination); e.isError())
+            return e;
+        done += got;
+        reportProgress(control, done, qMax(size, done));
+    }
+    lastMethod = CopyMethod::ReadWrite;
+    return {};
+}
+
+enum class RangeResult { Copied, Unsupported, NothingCopied, Failed };
+
+RangeResult copyByRange(int in, int out, qint64 size, const CopyControl &control, const QString &destination,
+                        RunError &error)
+{
+    qint64 done = 0;
+    while (done < size) {
+        if (aborted(control)) {
+            error = cancelled(destination);
+            return RangeResult::Failed;
+        }
+        const ssize_t copied =
+            ::copy_file_range(in, nullptr, out, nullptr, std::size_t(qMin(RangeChunkBytes, size - done)), 0);
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied < 0 && done == 0 && meansUnsupported(errno))
+            return RangeResult::Unsupported;
+        if (copied < 0) {
+            error = errorFromErrno(errno, destination);
+            return RangeResult::Failed;
+        }
+        if (copied == 0 && done == 0)
+            return RangeResult::NothingCopied; // some file systems copy nothing here; read instead
+        if (copied == 0)
+            break; // the source shrank while it was copied
+        done += copied;
+        reportProgress(control, done, size);
+    }
+    lastMethod = CopyMethod::CopyRange;
+    return RangeResult::Copied;
+}
+
+RunError copyContents(int in, int out, const struct stat &source, const QByteArray &folderPrefix,
+                      const CopyControl &control, const QString &destination)
+{
+    const qint64 size = source.st_size;
+    if (size > 0 && allowed(CopyMethod::Clone) &&
+        !unsupportedMethods.has(source.st_dev, folderPrefix, CopyMethod::Clone)) {
+        if (::ioctl(out, FICLONE, in) == 0) {
+            lastMethod = CopyMethod::Clone;
+            reportProgress(control, size, size);
+            return {};
+        }
+        if (meansUnsupported(errno))
+            unsupportedMethods.add(source.st_dev, folderPrefix, CopyMethod::Clone);
+    }
+    if (size > 0 && allowed(CopyMethod::CopyRange) &&
+        !unsupportedMethods.has(source.st_dev, folderPrefix, CopyMethod::CopyRange)) {
+        RunError error;
+        switch (copyByRange(in, out, size, control, destination, error)) {
+        case RangeResult::Copied: return {};
+        case RangeResult::Failed: return error;
+        case RangeResult::Unsupported:
+            unsupportedMethods.add(source.st_dev, folderPrefix, CopyMethod::CopyRange);
+            break;
+        case RangeResult::NothingCopied: break;
+        }
+    }
+    return copyByReadWrite(in, out, size, control, destination);
+}
+
+// Some file systems (FAT on a USB stick) cannot hold permission bits or refuse to set
+// them; the copy is still good.
+bool metadataRefused(int err)
+{
+    return err == EPERM || err == EOPNOTSUPP || err == EINVAL;
+}
+
+RunError keepSourceMetadata(int out, const struct stat &source, const QString &destination)
+{
+    if (::fchmod(out, source.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0 && !metadataRefused(errno))
+        return errorFromErrno(errno, destination);
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    if (::futimens(out, times) != 0 && !metadataRefused(errno))
+        return errorFromErrno(errno, destination);
+    return {};
+}
+
+} // namespace
+
+RunError copyFile(const QString &source, const QString &destination, const CopyControl &control)
+{
+    const QByteArray destinationPath = QFile::encodeName(destination);
+    const QByteArray folderPrefix = destinationPath.left(destinationPath.lastIndexOf('/') + 1);
+    const qsizetype nameLength = destinationPath.size() - folderPrefix.size();
+    if (nameLength == 0)
+        return runError(ErrorNumber::PathFileAccess, QStringLiteral("a folder: ") + destination);
+    if (nameLength > NAME_MAX)
+        return errorFromErrno(ENAMETOOLONG, destination);
+    if (aborted(control))
+        return cancelled(destination);
+
+    // Non-blocking, so that a FIFO put where a file was listed cannot hang the open; the
+    // type is checked before any byte is read.
+    Descriptor in(
+        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (in.fd() < 0 && errno == ENXIO) // a socket
+        return notARegularFile(source);
+    if (in.fd() < 0)
+        return errorFromErrno(errno, source);
+    struct stat st;
+    if (::fstat(in.fd(), &st) != 0)
+        return errorFromErrno(errno, source);
+    if (!S_ISREG(st.st_mode))
+        return notARegularFile(source);
+    if (::fcntl(in.fd(), F_SETFL, 0) != 0)
+        return errorFromErrno(errno, source);
+
+    if (const RunError e = checkDestination(destinationPath, destination, st); e.isError())
+        return e;
+    TemporaryFile temporary;
+    if (const RunError e = temporary.create(folderPrefix, destination); e.isError())
+        return e;
+    if (const RunError e = copyContents(in.fd(), temporary.fd(), st, folderPrefix, control, destination);
+        e.isError())
+        return e;
+    if (const RunError e = keepSourceMetadata(temporary.fd(), st, destination); e.isError())
+        return e;
+    if (!temporary.close())
+        return errorFromErrno(errno, destination);
+    if (aborted(control))
+        return cancelled(destination);
+    if (::rename(temporary.path().constData(), destinationPath.constData()) != 0)
+        return errorFromErrno(errno, destination);
+    temporary.commit();
+    return {};
+}
+
+void syncFileSystemOf(const QString &path)
+{
+    const QString folder = nearestExistingFolder(path);
+    if (folder.isEmpty())
+        return;
+    const Descriptor handle(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (handle.fd() >= 0)
+        ::syncfs(handle.fd());
+}
+
+void limitCopyMethods(CopyMethod fastest)
+{
+    fastestAllowedMethod.store(int(fastest), std::memory_order_relaxed);
+}
+
+CopyMethod lastCopyMethod()
+{
+    return lastMethod;
+}

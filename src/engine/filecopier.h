@@ -1,0 +1,42 @@
+#pragma once
+
+#include "copiertemporaries.h" // the temporary files this copier writes, and their removal
+#include "runerror.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+// What the caller of a copy can do while it runs: stop it, and watch its bytes.
+struct CopyControl {
+    const std::atomic<bool> *abort = nullptr;                // true stops the copy at once
+    std::function<void(qint64 done, qint64 total)> progress; // called after every chunk
+};
+
+// Copies the regular file source (a link to one is followed) to destination and returns
+// no error (number 0) on success. The destination is replaced atomically: the bytes go to
+// a hidden temporary file in the destination folder, which takes the source's
+// modification time and permission bits and is then renamed over the destination. A
+// failure or an abort removes the temporary file and leaves any old destination whole.
+// Refused: a source that is not a regular file (never blocks on a FIFO); a destination
+// that is a folder, the source itself, or a file without write permission (error 75);
+// a missing destination folder (error 76, the folder is never created); a name longer
+// than the file system allows. A link at the destination is replaced, never followed.
+// Files are not synced one by one: see syncFileSystemOf.
+RunError copyFile(const QString &source, const QString &destination, const CopyControl &control = {});
+
+// Flushes the file system that holds path (its nearest existing folder) to the disk, so
+// that the copies made there survive an unplugged disk or a power cut.
+void syncFileSystemOf(const QString &path);
+
+// How the bytes of a copy are moved, fastest first: a reflink of the same blocks, an
+// in-kernel copy, or reading and writing through a buffer.
+enum class CopyMethod { Clone, CopyRange, ReadWrite };
+
+// Keeps every later copy from the methods faster than fastest, so that tests reach the
+// slower ones. The copier starts with all methods allowed.
+void limitCopyMethods(CopyMethod fastest);
+
+// The method by which the last successful copy made on this thread moved its bytes.
+CopyMethod lastCopyMethod();

@@ -1,0 +1,77 @@
+#include "schedule.h"
+
+#include "clock.h"
+#include "globals.h"
+
+#include <QTime>
+
+namespace {
+
+constexpr int EveryDay = 0;
+constexpr qint64 MinutesPerDay = 24 * 60;
+constexpr int DaysPerWeek = 7;
+
+QDateTime recursiveNext(const QDateTime &now, qint64 minutes)
+{
+    // An interval below one minute cannot be meant; it waits a week, as an interval of
+    // zero always has, instead of landing in the past.
+    if (minutes <= 0)
+        return now.addDays(DaysPerWeek);
+    return now.addSecs(minutes * 60);
+}
+
+QDate chosenDay(const QDate &today, int day)
+{
+    if (day == EveryDay)
+        return today;
+    // The settings count Monday 1 ... Sunday 7, as Qt does.
+    return today.addDays((day - today.dayOfWeek() + DaysPerWeek) % DaysPerWeek);
+}
+
+QDateTime atMinuteOfDay(const QDateTime &now, const QDate &date, qint64 minuteOfDay)
+{
+    // Wall-clock arithmetic: the time stays hour:minute also on a day that changes to or
+    // from daylight saving time.
+    const QTime time(int(minuteOfDay / 60), int(minuteOfDay % 60));
+    QDateTime moment = now;
+    moment.setDate(date);
+    moment.setTime(time);
+    if (moment.isValid())
+        return moment;
+    // The time was skipped when the clocks went forward; a day on from the day before
+    // lands just past the gap, where that time would have been.
+    moment.setDate(date.addDays(-1));
+    moment.setTime(time);
+    return moment.addDays(1);
+}
+
+QDateTime specifiedNext(const QDateTime &now, const SpecifiedTime &specified)
+{
+    const int day = specified.day >= 0 && specified.day <= DaysPerWeek ? specified.day : EveryDay;
+    const qint64 minutesAfterMidnight = qMax<qint64>(0, qint64(specified.hour) * 60 + specified.minute);
+    const qint64 minuteOfDay = minutesAfterMidnight % MinutesPerDay;
+    QDate date = chosenDay(now.date(), day).addDays(minutesAfterMidnight / MinutesPerDay);
+    QDateTime next = atMinuteOfDay(now, date, minuteOfDay);
+    if (next <= now) {
+        date = date.addDays(day == EveryDay ? 1 : DaysPerWeek);
+        next = atMinuteOfDay(now, date, minuteOfDay);
+    }
+    return next;
+}
+
+} // namespace
+
+QDateTime nextSyncAfter(const QDateTime &now, const TimingSettings &timing)
+{
+    QDateTime moment = now;
+    const QTime t = now.time();
+    moment.setTime(QTime(t.hour(), t.minute(), t.second()));
+    if (timing.recursive)
+        return recursiveNext(moment, timing.recursiveMinutes);
+    return specifiedNext(moment, timing.specified);
+}
+
+void computeNextSync()
+{
+    gNextSync = nextSyncAfter(currentMoment(), gSettings.timing);
+}

@@ -1,0 +1,375 @@
+#include "filecopier.h"
+#include "rawfiles.h"
+
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr qint64 MiB = qint64(1) << 20;
+
+struct stat statOf(const QByteArray &path)
+{
+    struct stat st {
+    };
+    if (::lstat(path.constData(), &st) != 0)
+        qFatal("cannot stat %s", path.constData());
+    return st;
+}
+
+void setModificationTime(const QByteArray &path, qint64 seconds, long nanoseconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, nanoseconds}};
+    if (::utimensat(AT_FDCWD, path.constData(), times, 0) != 0)
+        qFatal("cannot set the time of %s", path.constData());
+}
+
+// How a copy is expected to fail: what stands where, and which error it gives.
+enum class Failure {
+    SourceMissing,
+    SourceFifo,
+    SourceSocket,
+    SourceFolder,
+    DestinationReadOnly,
+    DestinationFolder,
+    DestinationFolderMissing,
+    DestinationParentIsFile,
+    SameFileHardLink,
+    SameFileOtherSpelling,
+    NameTooLong,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(CopyMethod)
+Q_DECLARE_METATYPE(Failure)
+
+class TestFileCopier : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { limitCopyMethods(CopyMethod::Clone); }
+
+    void copiesBytesExactly_data()
+    {
+        QTest::addColumn<CopyMethod>("method");
+        QTest::addColumn<qint64>("size");
+        for (const auto &[name, method] :
+             {std::pair{"clone", CopyMethod::Clone}, std::pair{"copy range", CopyMethod::CopyRange},
+              std::pair{"read and write", CopyMethod::ReadWrite}}) {
+            QTest::addRow("%s, 3 MiB and a bit", name) << method << 3 * MiB + 17;
+            QTest::addRow("%s, one byte", name) << method << qint64(1);
+            QTest::addRow("%s, empty", name) << method << qint64(0);
+        }
+    }
+    void copiesBytesExactly()
+    {
+        QFETCH(CopyMethod, method);
+        QFETCH(qint64, size);
+        ScratchFolder dir;
+        const QByteArray data = sampleBytes(size);
+        writeRawFile(dir.raw("source.bin"), data);
+        writeRawFile(dir.raw("copy.bin"), sampleBytes(5 * MiB, 2)); // longer: no old tail may stay
+        limitCopyMethods(method);
+        qint64 lastDone = -1;
+        qint64 lastTotal = -1;
+        CopyControl control;
+        control.progress = [&](qint64 done, qint64 total) {
+            QVERIFY(done > lastDone);
+            lastDone = done;
+            lastTotal = total;
+        };
+
+        const RunError error = copyFile(dir.folder() + "source.bin", dir.folder() + "copy.bin", control);
+        QCOMPARE(error.number, 0);
+        QVERIFY(readRawFile(dir.raw("copy.bin")) == data);
+        QVERIFY(int(lastCopyMethod()) >= int(method));
+        if (method == CopyMethod::ReadWrite || size == 0)
+            QCOMPARE(lastCopyMethod(), CopyMethod::ReadWrite);
+        if (size > 0) {
+            QCOMPARE(lastDone, size);
+            QCOMPARE(lastTotal, size);
+        }
+        QCOMPARE(copierTemporariesIn(dir.path()), 0);
+    }
+
+    void keepsModificationTimeAndPermissions_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("0640") << 0640;
+        QTest::newRow("0755") << 0755;
+        QTest::newRow("read-only 0444") << 0444;
+        QTest::newRow("0600") << 0600;
+    }
+    void keepsModificationTimeAndPermissions()
+    {
+        QFETCH(int, mode);
+        ScratchFolder dir;
+        writeRawFile(dir.raw("source"), "contents");
+        QVERIFY(::chmod(dir.raw("source").constData(), mode_t(mode)) == 0);
+        setModificationTime(dir.raw("source"), 1234567891, 123456789);
+
+        QCOMPARE(copyFile(dir.folder() + "source", dir.folder() + "copy").number, 0);
+        const struct stat copy = statOf(dir.raw("copy"));
+        QCOMPARE(int(copy.st_mode & 07777), mode);
+        QCOMPARE(qint64(copy.st_mtim.tv_sec), qint64(1234567891));
+        QCOMPARE(qint64(copy.st_mtim.tv_nsec), qint64(123456789));
+    }
+
+    void sourceLinkIsFollowed()
+    {
+        ScratchFolder dir;
+        writeRawFile(dir.raw("target"), "the real bytes");
+        QVERIFY(::symlink("target", dir.raw("link").constData()) == 0);
+        QCOMPARE(copyFile(dir.folder() + "link", dir.folder() + "copy").number, 0);
+        QVERIFY(S_ISREG(statOf(dir.raw("copy")).st_mode));
+        QCOMPARE(readRawFile(dir.raw("copy")), QByteArray("the real bytes"));
+    }
+
+    void destinationLinkIsReplacedNotFollowed()
+    {
+        ScratchFolder dir;
+        writeRawFile(dir.raw("source"), "new");
+        writeRawFile(dir.raw("elsewhere"), "must stay");
+        QVERIFY(::symlink("elsewhere", dir.raw("destination").constData()) == 0);
+
+        QCOMPARE(copyFile(dir.folder() + "source", dir.folder() + "destination").number, 0);
+        QVERIFY(S_ISREG(statOf(dir.raw("destination")).st_mode));
+        QCOMPARE(readRawFile(dir.raw("destination")), QByteArray("new"));
+        QCOMPARE(readRawFile(dir.raw("elsewhere")), QByteArray("must stay"));
+    }
+
+    void failureKeepsOldDestination_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("source missing") << Failure::SourceMissing << 53;
+        QTest::newRow("source is a FIFO") << Failure::SourceFifo << 75;
+        QTest::newRow("source is a socket") << Failure::SourceSocket << 75;
+        QTest::newRow("source is a folder") << Failure::SourceFolder << 75;
+        QTest::newRow("destination is read-only") << Failure::DestinationReadOnly << 75;
+        QTest::newRow("destination is a folder") << Failure::DestinationFolder << 75;
+        QTest::newRow("destination folder missing") << Failure::DestinationFolderMissing << 76;
+        QTest::newRow("destination folder is a file") << Failure::DestinationParentIsFile << 76;
+        QTest::newRow("same file through a hard link") << Failure::SameFileHardLink << 75;
+        QTest::newRow("same file spelled differently") << Failure::SameFileOtherSpelling << 75;
+        QTest::newRow("name over 255 bytes") << Failure::NameTooLong << int(ENAMETOOLONG);
+    }
+    void failureKeepsOldDestination()
+    {
+        QFETCH(Failure, failure);
+        QFETCH(int, expected);
+        ScratchFolder dir;
+        QString source = dir.folder() + "source";
+        QString destination = dir.folder() + "destination";
+        QByteArray watched = dir.raw("destination"); // must keep its old bytes
+        writeRawFile(dir.raw("source"), "new bytes");
+        writeRawFile(dir.raw("destination"), "old bytes");
+        switch (failure) {
+        case Failure::SourceMissing: source = dir.folder() + "gone"; break;
+        case Failure::SourceFifo: // must fail at once, never wait for a writer
+            makeFifo(dir.raw("fifo"));
+            source = dir.folder() + "fifo";
+            break;
+        case Failure::SourceSocket:
+            makeSocketNode(dir.raw("socket"));
+            source = dir.folder() + "socket";
+            break;
+        case Failure::SourceFolder: source = dir.path(); break;
+        case Failure::DestinationReadOnly: // also for root, who could write it
+            QVERIFY(::chmod(watched.constData(), 0444) == 0);
+            break;
+        case Failure::DestinationFolder:
+            QVERIFY(::mkdir(dir.raw("folder").constData(), 0755) == 0);
+            destination = dir.folder() + "folder";
+            watched = dir.raw("source");
+            break;
+        case Failure::DestinationFolderMissing: destination = dir.folder() + "unplugged/destination"; break;
+        case Failure::DestinationParentIsFile: destination = dir.folder() + "destination/inner"; break;
+        case Failure::SameFileHardLink:
+            QVERIFY(::link(dir.raw("destination").constData(), dir.raw("hardlink").constData()) == 0);
+            source = dir.folder() + "hardlink";
+            break;
+        case Failure::SameFileOtherSpelling: source = dir.path() + "/./destination"; break;
+        case Failure::NameTooLong: destination = dir.folder() + QString(256, QLatin1Char('n')); break;
+        }
+        const struct stat before = statOf(watched);
+
+        const RunError error = copyFile(source, destination);
+        QCOMPARE(error.number, expected);
+        QVERIFY(!error.description.isEmpty());
+        QCOMPARE(readRawFile(watched),
+                 failure == Failure::DestinationFolder ? QByteArray("new bytes") : QByteArray("old bytes"));
+        const struct stat after = statOf(watched);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(qint64(after.st_mtim.tv_nsec), qint64(before.st_mtim.tv_nsec));
+        QCOMPARE(copierTemporariesIn(dir.path()), 0);
+        QVERIFY(!QFile::exists(dir.folder() + "unplugged")); // a missing folder is never made
+    }
+
+    // A file size limit makes the writes fail part way, as a full disk would.
+    void failureWhileWritingKeepsOldDestination_data()
+    {
+        QTest::addColumn<CopyMethod>("method");
+        QTest::newRow("copy range") << CopyMethod::CopyRange;
+        QTest::newRow("read and write") << CopyMethod::ReadWrite;
+    }
+    void failureWhileWritingKeepsOldDestination()
+    {
+        QFETCH(CopyMethod, method);
+        ScratchFolder dir;
+        writeRawFile(dir.raw("source"), sampleBytes(3 * MiB));
+        writeRawFile(dir.raw("copy"), "old copy");
+        limitCopyMethods(method);
+        struct rlimit old;
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = rlim_t(MiB);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const RunError error = copyFile(dir.folder() + "source", dir.folder() + "copy");
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(error.number, int(EFBIG));
+        QCOMPARE(readRawFile(dir.raw("copy")), QByteArray("old copy"));
+        QCOMPARE(copierTemporariesIn(dir.path()), 0);
+    }
+
+    void longestNameIsCopied()
+    {
+        ScratchFolder dir;
+        const QString name(255, QLatin1Char('n'));
+        writeRawFile(dir.raw("source"), "x");
+        QCOMPARE(copyFile(dir.folder() + "source", dir.folder() + name).number, 0);
+        QCOMPARE(readRawFile(dir.raw(name.toLatin1())), QByteArray("x"));
+    }
+
+    void rawNamesRoundTrip()
+    {
+        ScratchFolder dir;
+        const QString name = QStringLiteral("line\nbreak \x19 café.txt");
+        writeRawFile(dir.raw("source"), "x");
+        QCOMPARE(copyFile(dir.folder() + "source", dir.folder() + name).number, 0);
+        QCOMPARE(readRawFile(dir.raw(name.toUtf8())), QByteArray("x"));
+    }
+
+    // The 5 GiB source is sparse, so it costs no disk; its size shows that sizes are
+    // 64-bit, and the abort that at most one chunk was copied.
+    void abortStopsAtOnceAndRemovesTemporary_data()
+    {
+        QTest::addColumn<CopyMethod>("method");
+        QTest::addColumn<qint64>("maximumChunk");
+        QTest::newRow("copy range") << CopyMethod::CopyRange << 8 * MiB;
+        QTest::newRow("read and write") << CopyMethod::ReadWrite << 256 * 1024LL;
+    }
+    void abortStopsAtOnceAndRemovesTemporary()
+    {
+        QFETCH(CopyMethod, method);
+        QFETCH(qint64, maximumChunk);
+        ScratchFolder dir;
+        const qint64 size = 5 * 1024 * MiB;
+        writeRawFile(dir.raw("huge"), QByteArray());
+        QVERIFY(::truncate(dir.raw("huge").constData(), size) == 0);
+        writeRawFile(dir.raw("copy"), "old copy");
+        limitCopyMethods(method);
+        std::atomic<bool> abort{false};
+        int calls = 0;
+        CopyControl control;
+        control.abort = &abort;
+        control.progress = [&](qint64 done, qint64 total) {
+            ++calls;
+            QVERIFY(done > 0 && done <= maximumChunk);
+            QCOMPARE(total, size);
+            abort = true;
+        };
+
+        const RunError error = copyFile(dir.folder() + "huge", dir.folder() + "copy", control);
+        QCOMPARE(error.number, int(ECANCELED));
+        QCOMPARE(calls, 1);
+        QCOMPARE(readRawFile(dir.raw("copy")), QByteArray("old copy"));
+        QCOMPARE(copierTemporariesIn(dir.path()), 0);
+    }
+
+    void abortBeforeStartCopiesNothing()
+    {
+        ScratchFolder dir;
+        writeRawFile(dir.raw("source"), "x");
+        const std::atomic<bool> abort{true};
+        CopyControl control;
+        control.abort = &abort;
+        QCOMPARE(copyFile(dir.folder() + "source", dir.folder() + "copy", control).number, int(ECANCELED));
+        QCOMPARE(rawNamesIn(dir.path()), QList<QByteArray>{"source"});
+    }
+
+    void staleTemporariesAreRemoved()
+    {
+        ScratchFolder dir;
+        for (const char *name :
+             {".folvex-ABCDEFGHijk1.tmp", ".folvex-000000000000.tmp", ".folvex-ABCDEFGHIJK.tmp",
+              ".folvex-ABCDEFGHIJK-.tmp", "folvex-ABCDEFGHIJKL.tmp", "notes.tmp"})
+            writeRawFile(dir.raw(name), "x");
+        QVERIFY(::mkdir(dir.raw(".folvex-ZZZZZZZZZZZZ.tmp").constData(), 0755) == 0);
+
+        QCOMPARE(removeStaleTemporaries(dir.path()), 2);
+        QList<QByteArray> left = rawNamesIn(dir.path());
+        std::sort(left.begin(), left.end());
+        QCOMPARE(left,
+                 (QList<QByteArray>{".folvex-ABCDEFGHIJK-.tmp", ".folvex-ABCDEFGHIJK.tmp",
+                                    ".folvex-ZZZZZZZZZZZZ.tmp", "folvex-ABCDEFGHIJKL.tmp", "notes.tmp"}));
+        QCOMPARE(removeStaleTemporaries(dir.folder() + "missing"), 0);
+    }
+
+    void temporaryNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("ours") << ".folvex-aB3dE6gH9jK1.tmp" << true;
+        QTest::newRow("one letter short") << ".folvex-aB3dE6gH9jK.tmp" << false;
+        QTest::newRow("one letter long") << ".folvex-aB3dE6gH9jK12.tmp" << false;
+        QTest::newRow("not a letter") << ".folvex-aB3dE6gH9j_1.tmp" << false;
+        QTest::newRow("not hidden") << "folvex-aB3dE6gH9jK12.tmp" << false;
+        QTest::newRow("other ending") << ".folvex-aB3dE6gH9jK1.tmp2" << false;
+        QTest::newRow("non-ASCII letter") << ".folvex-aB3dE6gH9jKé.tmp" << false;
+        QTest::newRow("plain file") << "report.doc" << false;
+    }
+    void temporaryNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, expected);
+        QCOMPARE(isCopierTemporaryName(name), expected);
+    }
+
+    void temporaryFilesHaveOurName()
+    {
+        ScratchFolder dir;
+        writeRawFile(dir.raw("source"), sampleBytes(1 * MiB));
+        QList<QByteArray> seen;
+        CopyControl control;
+        control.progress = [&](qint64, qint64) {
+            for (const QByteArray &name : rawNamesIn(dir.path())) {
+                if (name != "source" && !seen.contains(name))
+                    seen.append(name);
+            }
+        };
+        limitCopyMethods(CopyMethod::ReadWrite);
+        QCOMPARE(copyFile(dir.folder() + "source", dir.folder() + "copy", control).number, 0);
+        QCOMPARE(seen.size(), 1);
+        QVERIFY(isCopierTemporaryRawName(seen[0].constData(), std::size_t(seen[0].size())));
+    }
+
+    void syncNeverMakesAMissingFolder()
+    {
+        ScratchFolder dir;
+        syncFileSystemOf(dir.folder() + "unplugged/file");
+        QVERIFY(!QFile::exists(dir.folder() + "unplugged"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileCopier)
+#include "test_filecopier.moc"
