@@ -162,6 +162,36 @@ void acceptDigitsOnly(QLineEdit *box)
     box->setAcceptDrops(false);
 }
 
+QString trimmedEntry(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
+            result.append(c);
+    }
+    qsizetype start = 0;
+    qsizetype end = result.size();
+    while (start < end && result.at(start) == QLatin1Char(' '))
+        ++start;
+    while (end > start && result.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return result.mid(start, end - start);
+}
+
+void keepTrimmed(QLineEdit *box)
+{
+    QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString &text) {
+        const QString trimmed = trimmedEntry(text);
+        if (trimmed == text)
+            return;
+        // Keep the cursor where the user was typing, less what went before it.
+        const qsizetype cursor = trimmedEntry(text.left(box->cursorPosition()) + QLatin1Char('x')).size() - 1;
+        box->setText(trimmed);
+        box->setCursorPosition(int(qBound<qsizetype>(0, cursor, trimmed.size())));
+    });
+}
+
 bool ListViewItem::operator<(const QTreeWidgetItem &other) const
 {
     const int column = treeWidget() ? treeWidget()->sortColumn() : 0;

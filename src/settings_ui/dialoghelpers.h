@@ -31,6 +31,12 @@ bool checkBoxToBoolean(const QCheckBox *checkBox);
 // (Delete, arrows) keep working, and nothing but digits can be pasted or dropped in.
 void acceptDigitsOnly(QLineEdit *box);
 
+// Every change of the box's text leaves it without spaces at its start and end, and without
+// control characters, which no path or pattern can carry into the set file.
+void keepTrimmed(QLineEdit *box);
+// The text as keepTrimmed leaves it.
+QString trimmedEntry(const QString &text);
+
 // A row of the program's list views. Rows compare by the text of the sort column, letter
 // case ignored (ties by the exact text), so ids sort as text: 1, 10, 2.
 class ListViewItem : public QTreeWidgetItem
