@@ -1,0 +1,346 @@
+#include "formadvsettings.h"
+
+#include "autostart.h"
+#include "dialoghelpers.h"
+#include "filepickers.h"
+#include "globals.h"
+#include "helpviewer.h"
+#include "keypreview.h"
+#include "settingspage.h"
+#include "settingsstore.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPageCount = 3;
+constexpr qint32 kHelpContext = 12; // the dialog; its tabs follow on: 13, 14, 15
+
+QPushButton *dialogButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setMinimumWidth(88);
+    return button;
+}
+
+QLabel *picture(const QString &name, const QString &path, const QSize &size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFixedSize(size);
+    label->setPixmap(QIcon(path).pixmap(size, label->devicePixelRatioF()));
+    return label;
+}
+
+QCheckBox *checkBox(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QHBoxLayout *pictureRow(QLabel *image, QWidget *control)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(image, 0, Qt::AlignVCenter);
+    row->addWidget(control, 1, Qt::AlignVCenter);
+    return row;
+}
+
+// A page whose controls stand indented under its description.
+class AdvancedPage : public SettingsPage
+{
+public:
+    AdvancedPage(const QString &iconPath, const QString &description)
+        : SettingsPage(iconPath, description), m_controls(new QVBoxLayout)
+    {
+        m_controls->setContentsMargins(24, 8, 0, 0);
+        m_controls->setSpacing(10);
+        body()->addLayout(m_controls);
+        body()->addStretch(1);
+    }
+    QVBoxLayout *controls() const { return m_controls; }
+
+private:
+    QVBoxLayout *m_controls;
+};
+
+} // namespace
+
+formAdvSettings::formAdvSettings(QWidget *parent) : QDialog(parent), m_tabStrip(new QTabBar(this))
+{
+    setObjectName(QStringLiteral("formAdvSettings"));
+    setWindowTitle(QStringLiteral("Folvex Advanced Settings"));
+    removeCloseCommand(this);
+
+    m_tabStrip->setObjectName(QStringLiteral("TabStrip1"));
+    m_tabStrip->setDrawBase(false);
+    m_tabStrip->setExpanding(false);
+    m_tabStrip->addTab(QStringLiteral("Startup"));
+    m_tabStrip->addTab(QStringLiteral("QuickSync"));
+    m_tabStrip->addTab(QStringLiteral("Event Logging"));
+    m_tabStrip->installEventFilter(this);
+
+    // The tab strip's display area; the three pages lie on top of each other in it.
+    auto *display = new QFrame(this);
+    display->setObjectName(QStringLiteral("TabStrip1Display"));
+    display->setFrameShape(QFrame::StyledPanel);
+    auto *stack = new QGridLayout(display);
+    stack->setContentsMargins(2, 2, 2, 2);
+    m_pages = {buildStartupPage(), buildQuickSyncPage(), buildEventLogPage()};
+    for (int index = 0; index < kPageCount; ++index) {
+        QFrame *page = m_pages[index];
+        page->setParent(display);
+        page->setObjectName(QStringLiteral("frmAdvSettings_%1").arg(index));
+        page->setFrameShape(QFrame::NoFrame);
+        page->hide();
+        page->setEnabled(false);
+        stack->addWidget(page, 0, 0);
+    }
+
+    auto *cmdOK = dialogButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    auto *cmdCancel = dialogButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(0);
+    layout->addWidget(m_tabStrip);
+    layout->addWidget(display, 1);
+    layout->addSpacing(10);
+    layout->addLayout(buttons);
+    setFixedSize(585, 372);
+
+    connect(cmdOK, &QPushButton::clicked, this, &formAdvSettings::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &formAdvSettings::reject);
+    connect(m_tabStrip, &QTabBar::currentChanged, this, &formAdvSettings::switchPage);
+    connect(m_chkSUSU, &QCheckBox::toggled, this, &formAdvSettings::applyStartupRule);
+    connect(m_chkEL, &QCheckBox::toggled, this, &formAdvSettings::applyLoggingRule);
+    connect(m_cmdELSelect, &QPushButton::clicked, this, &formAdvSettings::selectEventLogFile);
+
+    switchPage();
+    loadSettings();
+}
+
+QFrame *formAdvSettings::buildStartupPage()
+{
+    auto *page =
+        new AdvancedPage(QStringLiteral(":/icons/page-advanced-startup.svg"),
+                         QStringLiteral("Determines if Folvex is started up when Windows starts up"));
+    m_chkSUSU = checkBox(QStringLiteral("chkSUSU"), QStringLiteral("Start &Folvex at Windows startup"), page);
+    m_imgSUSU = picture(QStringLiteral("imgSUSU"), QStringLiteral(":/icons/folvex.svg"), QSize(16, 16), page);
+    m_chkSUSplash =
+        checkBox(QStringLiteral("chkSUSplash"), QStringLiteral("Display s&plash screen at startup"), page);
+    // A miniature of the splash picture itself.
+    m_imgSUSplash =
+        picture(QStringLiteral("imgSUSplash"), QStringLiteral(":/icons/splash.svg"), QSize(32, 16), page);
+    m_imgSUSU->setFixedWidth(32);
+    m_imgSUSU->setAlignment(Qt::AlignCenter);
+
+    QVBoxLayout *body = page->controls();
+    body->addLayout(pictureRow(m_imgSUSU, m_chkSUSU));
+    body->addLayout(pictureRow(m_imgSUSplash, m_chkSUSplash));
+    return page;
+}
+
+QFrame *formAdvSettings::buildQuickSyncPage()
+{
+    auto *page = new AdvancedPage(QStringLiteral(":/icons/page-advanced-quicksync.svg"),
+                                  QStringLiteral("Sets the state of QuickSync"));
+    m_chkQS = checkBox(QStringLiteral("chkQS"), QStringLiteral("Enable usage of &QuickSync"), page);
+
+    // The QuickSync tray picture stands in the gap that the text leaves after "icon".
+    auto *explanation = new QLabel(page);
+    explanation->setObjectName(QStringLiteral("lblQSInfo"));
+    explanation->setTextFormat(Qt::RichText);
+    explanation->setWordWrap(true);
+    explanation->setText(
+        QStringLiteral("To access QuickSync, simply double click on Folvex's icon "
+                       "&nbsp;<img src=\":/icons/tray-quicksync.svg\" width=\"16\" "
+                       "height=\"16\" style=\"vertical-align: middle\">&nbsp; in the Windows "
+                       "system tray. If QuickSync is enabled, this will automatically force "
+                       "synchronization."));
+    auto *info = new QLabel(page);
+    info->setObjectName(QStringLiteral("imgQSInfo"));
+    info->setFixedSize(32, 32);
+    info->setPixmap(style()
+                        ->standardIcon(QStyle::SP_MessageBoxInformation)
+                        .pixmap(QSize(32, 32), info->devicePixelRatioF()));
+
+    QVBoxLayout *body = page->controls();
+    body->addWidget(m_chkQS);
+    body->addSpacing(8);
+    auto *row = pictureRow(info, explanation);
+    row->setAlignment(info, Qt::AlignTop);
+    body->addLayout(row);
+    return page;
+}
+
+QFrame *formAdvSettings::buildEventLogPage()
+{
+    auto *page = new AdvancedPage(QStringLiteral(":/icons/page-advanced-log.svg"),
+                                  QStringLiteral("Specifies options for logging of events in Folvex"));
+    m_chkEL = checkBox(QStringLiteral("chkEL"), QStringLiteral("Enable Event &Logging"), page);
+    m_imgELFilename = picture(QStringLiteral("imgELFilename"),
+                              QStringLiteral(":/icons/page-advanced-log.svg"), QSize(16, 16), page);
+    m_lblELFilenameText = new QLabel(QStringLiteral("Event Log &Filename:"), page);
+    m_lblELFilenameText->setObjectName(QStringLiteral("lblELFilenameText"));
+    m_lblELFilenameText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_txtELFilename = new QLineEdit(page);
+    m_txtELFilename->setObjectName(QStringLiteral("txtELFilename"));
+    m_txtELFilename->installEventFilter(this);
+    m_lblELFilenameText->setBuddy(m_txtELFilename);
+    m_cmdELSelect = dialogButton(QStringLiteral("cmdELSelect"), QStringLiteral("Select..."), page);
+
+    auto *file = new QHBoxLayout;
+    file->setSpacing(8);
+    file->addWidget(m_imgELFilename);
+    file->addWidget(m_lblELFilenameText);
+    file->addWidget(m_txtELFilename, 1);
+    file->addWidget(m_cmdELSelect);
+
+    QVBoxLayout *body = page->controls();
+    body->addWidget(m_chkEL);
+    body->addSpacing(8);
+    body->addLayout(file);
+    return page;
+}
+
+void formAdvSettings::loadSettings()
+{
+    const AdvancedSettings &advanced = gSettings.advanced;
+    setCheckBoxState(m_chkSUSU, booleanToCheckBox(advanced.startWithWindows));
+    setCheckBoxState(m_chkSUSplash, booleanToCheckBox(advanced.showSplash));
+    setCheckBoxState(m_chkQS, booleanToCheckBox(advanced.quickSync));
+    setCheckBoxState(m_chkEL, booleanToCheckBox(advanced.eventLog.enabled));
+    m_txtELFilename->setText(advanced.eventLog.fileName);
+    applyStartupRule();
+    applyLoggingRule();
+}
+
+// Shows the selected tab's page before hiding the one shown so far, so the display area is
+// never empty.
+void formAdvSettings::switchPage()
+{
+    const int selected = m_tabStrip->currentIndex() + 1;
+    QFrame *shown = m_pages[selected - 1];
+    shown->show();
+    shown->setEnabled(true);
+    shown->raise();
+    if (selected != m_currentPage + 1) {
+        m_pages[m_currentPage]->hide();
+        m_pages[m_currentPage]->setEnabled(false);
+        m_currentPage = selected - 1;
+    }
+}
+
+// The splash option only matters when the program starts with the session; it keeps its
+// value while greyed.
+void formAdvSettings::applyStartupRule()
+{
+    const bool startsWithSession = checkBoxToBoolean(m_chkSUSU);
+    m_chkSUSplash->setEnabled(startsWithSession);
+    m_imgSUSplash->setEnabled(startsWithSession);
+}
+
+void formAdvSettings::applyLoggingRule()
+{
+    const bool logging = checkBoxToBoolean(m_chkEL);
+    m_imgELFilename->setEnabled(logging);
+    setTextBoxDisabled(m_txtELFilename, !logging);
+    m_cmdELSelect->setEnabled(logging);
+    m_lblELFilenameText->setEnabled(logging);
+}
+
+void formAdvSettings::selectEventLogFile()
+{
+    m_txtELFilename->setText(
+        showSaveFileDialog(QStringLiteral("Select an event log file..."), QStringLiteral("*.*"), this));
+}
+
+void formAdvSettings::accept()
+{
+    AdvancedSettings &advanced = gSettings.advanced;
+    advanced.startWithWindows = checkBoxToBoolean(m_chkSUSU);
+    advanced.showSplash = checkBoxToBoolean(m_chkSUSplash);
+    advanced.quickSync = checkBoxToBoolean(m_chkQS);
+    advanced.eventLog.enabled = checkBoxToBoolean(m_chkEL);
+    advanced.eventLog.fileName = m_txtELFilename->text();
+
+    saveSetting(QStringLiteral("advstar"), advanced.startWithWindows);
+    saveSetting(QStringLiteral("advstsp"), advanced.showSplash);
+    saveSetting(QStringLiteral("advquis"), advanced.quickSync);
+    saveSetting(QStringLiteral("advevlo"), advanced.eventLog.enabled);
+    saveSetting(QStringLiteral("advevfi"), advanced.eventLog.fileName);
+
+    setStartWithWindows(advanced.startWithWindows);
+    emit quickSyncImageChanged(advanced.quickSync);
+    QDialog::accept();
+}
+
+bool formAdvSettings::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tabStrip && event->type() == QEvent::KeyPress)
+        return tabStripKey(static_cast<QKeyEvent *>(event));
+    if (watched == m_txtELFilename && event->type() == QEvent::MouseButtonDblClick) {
+        m_txtELFilename->selectAll();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// Keys seen while the tab strip has the focus: Ctrl+Tab and Ctrl+Shift+Tab step through
+// the tabs with wrap-around; F1 opens the help of the selected tab.
+bool formAdvSettings::tabStripKey(const QKeyEvent *key)
+{
+    const int selected = m_tabStrip->currentIndex() + 1;
+    if (key->key() == Qt::Key_F1) {
+        showHelp(this, kHelpContext + selected);
+        return true;
+    }
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (!tab || !(key->modifiers() & Qt::ControlModifier))
+        return false;
+    const bool backwards = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+    {
+        // Selecting from the keyboard raises no change of its own; the page switch follows.
+        const QSignalBlocker quiet(m_tabStrip);
+        m_tabStrip->setCurrentIndex(backwards ? (selected == 1 ? kPageCount - 1 : selected - 2)
+                                              : selected % kPageCount);
+    }
+    switchPage();
+    return true;
+}
+
+// Keys reach the window itself only when no control has taken them.
+void formAdvSettings::keyPressEvent(QKeyEvent *event)
+{
+    QWidget *focus = focusWidget();
+    if (event->key() == Qt::Key_F1 && (!focus || focus == this)) {
+        showHelp(this, kHelpContext);
+        return;
+    }
+    // Enter presses a focused button only: OK is not the dialog's default button.
+    if (isEnterKey(event)) {
+        clickFocusedButton(this);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

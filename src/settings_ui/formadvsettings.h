@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+
+// The advanced settings: start with the desktop session, the splash at such a start,
+// QuickSync, and the event log. It shows gSettings when it opens; OK writes the five values
+// back, updates the session registration and the tray picture; Cancel drops every change.
+class formAdvSettings : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit formAdvSettings(QWidget *parent = nullptr);
+
+    // The position (0 to 2) of the page shown.
+    int currentPage() const { return m_currentPage; }
+
+signals:
+    // OK: the tray icon is to show the QuickSync picture (true) or the normal one.
+    void quickSyncImageChanged(bool quickSync);
+
+public slots:
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QFrame *buildStartupPage();
+    QFrame *buildQuickSyncPage();
+    QFrame *buildEventLogPage();
+    void loadSettings();
+    void switchPage();
+    void applyStartupRule();
+    void applyLoggingRule();
+    void selectEventLogFile();
+    bool tabStripKey(const QKeyEvent *key);
+
+    QTabBar *m_tabStrip;
+    QList<QFrame *> m_pages;
+    int m_currentPage = 0;
+
+    QCheckBox *m_chkSUSU = nullptr;
+    QLabel *m_imgSUSU = nullptr;
+    QCheckBox *m_chkSUSplash = nullptr;
+    QLabel *m_imgSUSplash = nullptr;
+    QCheckBox *m_chkQS = nullptr;
+    QCheckBox *m_chkEL = nullptr;
+    QLabel *m_lblELFilenameText = nullptr;
+    QLabel *m_imgELFilename = nullptr;
+    QLineEdit *m_txtELFilename = nullptr;
+    QPushButton *m_cmdELSelect = nullptr;
+};
