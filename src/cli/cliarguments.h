@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct CliOptions {
+    bool yes = false;   // answer Yes to every question instead of asking
+    bool quiet = false; // print errors only
+    bool help = false;
+    bool version = false;
+};
+
+// Reads the arguments that follow the program's name. False for an unknown option or a
+// stray argument, with a one-line explanation in error.
+bool parseArguments(const QStringList &arguments, CliOptions &options, QString &error);
+
+QString usageText();
+// "folvex-sync" and the version: major, minor with two digits, patch with four.
+QString versionText();

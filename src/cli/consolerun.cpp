@@ -1,0 +1,95 @@
+#include "consolerun.h"
+
+#include "cliarguments.h"
+#include "clock.h"
+#include "console.h"
+#include "consolehost.h"
+#include "consolemessageboxes.h"
+#include "eventlog.h"
+#include "exitstatus.h"
+#include "globals.h"
+#include "questionanswerer.h"
+#include "runerror.h"
+#include "settingsstore.h"
+#include "startup.h"
+#include "stopsignals.h"
+#include "synchronizer.h"
+#include "userlock.h"
+
+#include <unistd.h>
+
+namespace {
+
+// Restores the silent message boxes however the run ends.
+class InstalledMessageBoxes
+{
+public:
+    explicit InstalledMessageBoxes(MessageBoxService &service) { setMessageBoxService(&service); }
+    ~InstalledMessageBoxes() { setMessageBoxService(nullptr); }
+    InstalledMessageBoxes(const InstalledMessageBoxes &) = delete;
+    InstalledMessageBoxes &operator=(const InstalledMessageBoxes &) = delete;
+};
+
+void readSettingsAndSets(Console &console)
+{
+    readAdvancedSettings(gSettings);
+    readRemainingSettings(gSettings, currentMoment());
+    // Like the program's start-up: the reader has reported the error; go on with what loaded.
+    const qint32 loaded = loadSyncSets(gSyncSets);
+    if (loaded != 0 && loaded != ErrorNumber::FileNotFound)
+        console.error(setFileErrorMessage());
+}
+
+void reportOutcome(Console &console, const SyncOutcome &outcome)
+{
+    const OutcomeReport report = outcomeReport(outcome.code);
+    if (outcome.code == Outcome::Success)
+        console.message(report.eventText);
+    else
+        console.error(report.message);
+    if (!outcome.failures.isEmpty()) {
+        console.error(QStringLiteral("These files were not copied:"));
+        for (const FailedCopy &failure : outcome.failures)
+            console.error(QStringLiteral("  ") + failedCopyLogText(failure));
+    }
+}
+
+void logOutcome(const SyncOutcome &outcome)
+{
+    for (const FailedCopy &failure : outcome.failures)
+        logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
+    const OutcomeReport report = outcomeReport(outcome.code);
+    logEvent(report.eventCode, report.eventText);
+}
+
+} // namespace
+
+int runFromConsole(const CliOptions &options)
+{
+    installStopSignalHandlers(options.quiet);
+    StopRequests &stops = stopRequests();
+    Console console(options.quiet, !options.quiet && isTerminal(STDERR_FILENO));
+    QuestionAnswerer answerer(console, QuestionAnswerer::modeFor(options.yes, isTerminal(STDIN_FILENO)),
+                              &stops);
+    ConsoleMessageBoxes boxes(console, answerer);
+    InstalledMessageBoxes installed(boxes);
+
+    // One run at a time per user, whether started here or by the program's window.
+    UserLock runLock(runLockName());
+    if (!runLock.tryLock()) {
+        console.error(
+            QStringLiteral("Another synchronization is in progress; try again when it has finished."));
+        return ExitStatus::RunInProgress;
+    }
+
+    readSettingsAndSets(console);
+    logEvent(EventCode::StartSynchronization);
+    ConsoleHost host(console, answerer, stops);
+    gSyncing = true;
+    const SyncOutcome outcome = synchronizeSets(gSyncSets, gSettings, host, &stops.stopNow);
+    gSyncing = false;
+    console.clearProgress();
+    reportOutcome(console, outcome);
+    logOutcome(outcome);
+    return exitStatusFor(outcome.code);
+}
