@@ -1,0 +1,232 @@
+#include "formsetfilters.h"
+
+#include "dialoghelpers.h"
+#include "editorheader.h"
+#include "helpviewer.h"
+#include "keypreview.h"
+#include "messageboxservice.h"
+#include "syncset.h"
+
+#include <QFocusEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr qint32 kHelpContext = 9;
+
+QPushButton *button(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *result = new QPushButton(text, parent);
+    result->setObjectName(name);
+    result->setAutoDefault(false);
+    return result;
+}
+
+QLineEdit *readOnlyBox(const QString &name, QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    box->setPalette(palette);
+    return box;
+}
+
+QGroupBox *frame(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *result = new QGroupBox(caption, parent);
+    result->setObjectName(name);
+    return result;
+}
+
+} // namespace
+
+formSetFilters::formSetFilters(QWidget *parent)
+    : QDialog(parent), m_header(new EditorHeader(this)), m_tag(cancelTag())
+{
+    setObjectName(QStringLiteral("formSetFilters"));
+    removeCloseCommand(this);
+
+    auto *frmInfo = frame(QStringLiteral("frmInfo"), QStringLiteral("Set Information"), this);
+    m_txtSource = readOnlyBox(QStringLiteral("txtSource"), frmInfo);
+    m_txtDestination = readOnlyBox(QStringLiteral("txtDestination"), frmInfo);
+    auto *infoLayout = new QFormLayout(frmInfo);
+    infoLayout->setContentsMargins(12, 8, 12, 10);
+    infoLayout->addRow(QStringLiteral("Source:"), m_txtSource);
+    infoLayout->addRow(QStringLiteral("Destination:"), m_txtDestination);
+
+    m_frmFilters = frame(QStringLiteral("frmFilters"), QString(), this);
+    m_lstFilters = new QListWidget(m_frmFilters);
+    m_lstFilters->setObjectName(QStringLiteral("lstFilters"));
+    m_lstFilters->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto *frmAdd = frame(QStringLiteral("frmAdd"), QStringLiteral("Add Filter"), m_frmFilters);
+    m_txtAdd = new QLineEdit(frmAdd);
+    m_txtAdd->setObjectName(QStringLiteral("txtAdd"));
+    keepTrimmed(m_txtAdd);
+    m_cmdAdd = button(QStringLiteral("cmdAdd"), QStringLiteral("&Add Filter"), frmAdd);
+    auto *addLayout = new QVBoxLayout(frmAdd);
+    addLayout->setContentsMargins(10, 8, 10, 10);
+    addLayout->addWidget(m_txtAdd);
+    addLayout->addWidget(m_cmdAdd, 0, Qt::AlignRight);
+    auto *frmRemove = frame(QStringLiteral("frmRemove"), QStringLiteral("Remove Filter"), m_frmFilters);
+    m_cmdRemove = button(QStringLiteral("cmdRemove"), QStringLiteral("&Remove Filter"), frmRemove);
+    auto *removeLayout = new QVBoxLayout(frmRemove);
+    removeLayout->setContentsMargins(10, 8, 10, 10);
+    removeLayout->addWidget(m_cmdRemove, 0, Qt::AlignRight);
+    auto *editColumn = new QVBoxLayout;
+    editColumn->addWidget(frmAdd);
+    editColumn->addWidget(frmRemove);
+    editColumn->addStretch(1);
+    auto *filtersLayout = new QHBoxLayout(m_frmFilters);
+    filtersLayout->setContentsMargins(12, 8, 12, 10);
+    filtersLayout->addWidget(m_lstFilters, 1);
+    filtersLayout->addLayout(editColumn);
+
+    m_cmdOK = button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    m_cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_cmdOK);
+    buttons->addWidget(m_cmdCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+    layout->addWidget(m_header);
+    layout->addWidget(frmInfo);
+    layout->addWidget(m_frmFilters, 1);
+    layout->addLayout(buttons);
+    setFixedSize(500, 440);
+
+    const QList<QWidget *> tabOrder{m_cmdCancel,  m_txtSource, m_txtDestination, m_cmdOK,
+                                    m_lstFilters, m_txtAdd,    m_cmdAdd,         m_cmdRemove};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+    m_cmdCancel->setFocus();
+    makeDefault(m_cmdOK);
+
+    connect(m_cmdOK, &QPushButton::clicked, this, &formSetFilters::accept);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &formSetFilters::reject);
+    connect(m_cmdAdd, &QPushButton::clicked, this, &formSetFilters::addFilter);
+    connect(m_cmdRemove, &QPushButton::clicked, this, &formSetFilters::removeFilter);
+    m_txtAdd->installEventFilter(this);
+    m_lstFilters->installEventFilter(this);
+    installKeyPreview(this, [this](QKeyEvent *key) { return previewKey(key); });
+}
+
+QString formSetFilters::cancelTag()
+{
+    return QString(syncSetFieldSeparator);
+}
+
+void formSetFilters::setHeader(const QString &caption, const QString &description, const QString &iconPath)
+{
+    m_header->setHeader(caption, description, iconPath);
+}
+
+void formSetFilters::setSetInformation(const QString &source, const QString &destination)
+{
+    m_txtSource->setText(source);
+    m_txtDestination->setText(destination);
+}
+
+void formSetFilters::setFiltersCaption(const QString &caption)
+{
+    m_frmFilters->setTitle(caption);
+}
+
+void formSetFilters::addFilters(const QStringList &filters)
+{
+    m_lstFilters->addItems(filters);
+}
+
+void formSetFilters::accept()
+{
+    QStringList filters;
+    for (int row = 0; row < m_lstFilters->count(); ++row)
+        filters.append(m_lstFilters->item(row)->text());
+    m_tag = filters.isEmpty() ? QString() : convertFilterArray2String(filters);
+    QDialog::accept();
+}
+
+void formSetFilters::reject()
+{
+    m_tag = cancelTag();
+    QDialog::reject();
+}
+
+bool formSetFilters::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_txtAdd) {
+        // Enter adds the typed filter while the add box has the focus, and presses no
+        // default button once it has left.
+        if (event->type() == QEvent::FocusIn)
+            makeDefault(m_cmdAdd);
+        else if (event->type() == QEvent::FocusOut &&
+                 static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            makeDefault(nullptr);
+    } else if (watched == m_lstFilters && event->type() == QEvent::KeyRelease) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && !key->isAutoRepeat())
+            removeFilter();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool formSetFilters::previewKey(QKeyEvent *key)
+{
+    if (key->key() == Qt::Key_F1) {
+        showHelp(this, kHelpContext);
+        return true;
+    }
+    if (isEnterKey(key)) {
+        if (!clickFocusedButton(this) && m_defaultButton)
+            m_defaultButton->click();
+        return true;
+    }
+    return false;
+}
+
+void formSetFilters::addFilter()
+{
+    if (m_txtAdd->text().isEmpty()) {
+        showMessage(QStringLiteral("Nothing entered."));
+        return;
+    }
+    m_lstFilters->addItem(m_txtAdd->text());
+    m_txtAdd->clear();
+}
+
+void formSetFilters::removeFilter()
+{
+    if (m_lstFilters->count() == 0) {
+        showMessage(QStringLiteral("No filters to remove."));
+        return;
+    }
+    const QList<QListWidgetItem *> selected = m_lstFilters->selectedItems();
+    if (selected.isEmpty()) {
+        showMessage(QStringLiteral("No filters selected to remove."));
+        return;
+    }
+    if (!askYesNo(QStringLiteral("Are you sure you wish to remove the selected filter?"),
+                  MessageIcon::Question))
+        return;
+    delete selected.first();
+    m_lstFilters->clearSelection();
+    m_lstFilters->setCurrentItem(nullptr);
+}
+
+void formSetFilters::makeDefault(QPushButton *button)
+{
+    m_defaultButton = button;
+    m_cmdOK->setDefault(button == m_cmdOK);
+    m_cmdAdd->setDefault(button == m_cmdAdd);
+}

@@ -1,0 +1,36 @@
+#include "pagemaincontrol.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+PageMainControl::PageMainControl(QWidget *parent)
+    : SettingsPage(QStringLiteral(":/icons/page-main.svg"),
+                   QStringLiteral("Enables or disables Folvex's automatic synchronization."), parent),
+      m_optEnabled(new QRadioButton(QStringLiteral("&Enabled"), this)),
+      m_optDisabled(new QRadioButton(QStringLiteral("&Disabled"), this))
+{
+    m_optEnabled->setObjectName(QStringLiteral("optFolvexEnabled"));
+    m_optDisabled->setObjectName(QStringLiteral("optFolvexDisabled"));
+    auto *group = new QButtonGroup(this);
+    group->addButton(m_optEnabled);
+    group->addButton(m_optDisabled);
+
+    auto *choices = new QVBoxLayout;
+    choices->setContentsMargins(24, 8, 0, 0);
+    choices->setSpacing(10);
+    choices->addWidget(m_optEnabled);
+    choices->addWidget(m_optDisabled);
+    body()->addLayout(choices);
+    body()->addStretch(1);
+}
+
+void PageMainControl::showEnabled(bool enabled)
+{
+    (enabled ? m_optEnabled : m_optDisabled)->setChecked(true);
+}
+
+bool PageMainControl::isEnabledChosen() const
+{
+    return m_optEnabled->isChecked();
+}

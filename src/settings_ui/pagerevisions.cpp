@@ -1,0 +1,40 @@
+#include "pagerevisions.h"
+
+#include "setlists.h"
+
+#include <QPushButton>
+
+namespace {
+
+QStringList revisionCells(const SyncSet &set)
+{
+    return {QString::number(set.id), set.source, set.destination, revisionsCell(set.saveRevisions)};
+}
+
+} // namespace
+
+PageRevisions::PageRevisions(QList<SyncSet> &workingSets, QWidget *parent)
+    : SetListPage(workingSets, QStringLiteral(":/icons/page-revisions.svg"),
+                  QStringLiteral("Specifies if revisions of synchronized files are saved or not."),
+                  QStringLiteral("lstRev"),
+                  {idHeader(), sourceHeader(), destinationHeader(), saveRevisionsHeader()}, parent)
+{
+    connect(addButton(QStringLiteral("cmdRevSave"), QStringLiteral("&Save Revisions")), &QPushButton::clicked,
+            this, [this] { setSaveRevisions(true); });
+    connect(addButton(QStringLiteral("cmdRevNo"), QStringLiteral("&No Revisions")), &QPushButton::clicked,
+            this, [this] { setSaveRevisions(false); });
+}
+
+void PageRevisions::redrawLstRev()
+{
+    refillSetList(list(), workingSets(), revisionCells, 4);
+}
+
+void PageRevisions::setSaveRevisions(bool saveRevisions)
+{
+    const int index = targetSet();
+    if (index < 0)
+        return;
+    workingSets()[index].saveRevisions = saveRevisions;
+    redrawLstRev();
+}

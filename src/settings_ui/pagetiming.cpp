@@ -1,0 +1,173 @@
+#include "pagetiming.h"
+
+#include "dialoghelpers.h"
+#include "titledframe.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *timingBox(const QString &name, QWidget *parent)
+{
+    auto *box = new QLineEdit(QStringLiteral("00"), parent);
+    box->setObjectName(name);
+    box->setFixedWidth(56);
+    box->setAlignment(Qt::AlignRight);
+    acceptDigitsOnly(box);
+    return box;
+}
+
+QLabel *label(const QString &name, const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *result = new QLabel(text, parent);
+    result->setObjectName(name);
+    result->setBuddy(buddy);
+    return result;
+}
+
+QGroupBox *frame(const QString &name, QWidget *parent)
+{
+    auto *result = new QGroupBox(parent);
+    result->setObjectName(name);
+    return result;
+}
+
+bool readNumber(const QLineEdit *box, int &value)
+{
+    bool ok = false;
+    value = box->text().toInt(&ok);
+    return ok && value >= 0;
+}
+
+} // namespace
+
+PageTiming::PageTiming(QWidget *parent)
+    : SettingsPage(QStringLiteral(":/icons/page-timing.svg"),
+                   QStringLiteral("Specify how often synchronization takes place."), parent),
+      m_optRecursive(new QRadioButton(QStringLiteral("&Recursive Timing"), this)),
+      m_optSpecified(new QRadioButton(QStringLiteral("&Specified Time"), this)),
+      m_frmRecursive(frame(QStringLiteral("frmTimingRecursive"), this)),
+      m_frmSpecified(frame(QStringLiteral("frmTimingSpecified"), this)),
+      m_txtRecursive(timingBox(QStringLiteral("txtTimingRecursive"), m_frmRecursive)),
+      m_cboDay(new QComboBox(m_frmSpecified)),
+      m_txtHour(timingBox(QStringLiteral("txtTimingSpecifiedHour"), m_frmSpecified)),
+      m_txtMinute(timingBox(QStringLiteral("txtTimingSpecifiedMinute"), m_frmSpecified))
+{
+    m_optRecursive->setObjectName(QStringLiteral("optTimingRecursive"));
+    m_optSpecified->setObjectName(QStringLiteral("optTimingSpecified"));
+    auto *group = new QButtonGroup(this);
+    group->addButton(m_optRecursive);
+    group->addButton(m_optSpecified);
+
+    m_lblRecursive1 = label(QStringLiteral("lblTimingRecursive1"), QStringLiteral("Synchronize sets &every "),
+                            m_txtRecursive, m_frmRecursive);
+    m_lblRecursive2 =
+        label(QStringLiteral("lblTimingRecursive2"), QStringLiteral("minutes."), nullptr, m_frmRecursive);
+    auto *recursiveRow = new QHBoxLayout(m_frmRecursive);
+    recursiveRow->setContentsMargins(16, 8, 16, 12);
+    recursiveRow->addWidget(m_lblRecursive1);
+    recursiveRow->addWidget(m_txtRecursive);
+    recursiveRow->addWidget(m_lblRecursive2);
+    recursiveRow->addStretch(1);
+
+    m_cboDay->setObjectName(QStringLiteral("cboTimingSpecified"));
+    m_cboDay->addItems({QStringLiteral("Day"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
+                        QStringLiteral("Wednesday"), QStringLiteral("Thursday"), QStringLiteral("Friday"),
+                        QStringLiteral("Saturday"), QStringLiteral("Sunday")});
+    m_cboDay->setEditable(false);
+    m_lblSpecified1 =
+        label(QStringLiteral("lblTimingSpecified1"), QStringLiteral("E&very"), m_cboDay, m_frmSpecified);
+    m_lblSpecified2 =
+        label(QStringLiteral("lblTimingSpecified2"), QStringLiteral("&at"), m_txtHour, m_frmSpecified);
+    auto *specifiedRow = new QHBoxLayout(m_frmSpecified);
+    specifiedRow->setContentsMargins(16, 8, 16, 12);
+    specifiedRow->addWidget(m_lblSpecified1);
+    specifiedRow->addWidget(m_cboDay);
+    specifiedRow->addSpacing(8);
+    specifiedRow->addWidget(m_lblSpecified2);
+    specifiedRow->addWidget(m_txtHour);
+    specifiedRow->addWidget(new QLabel(QStringLiteral(":"), m_frmSpecified));
+    specifiedRow->addWidget(m_txtMinute);
+    specifiedRow->addStretch(1);
+
+    body()->addWidget(new TitledFrame(m_optRecursive, m_frmRecursive, this));
+    body()->addSpacing(6);
+    body()->addWidget(new TitledFrame(m_optSpecified, m_frmSpecified, this));
+    body()->addStretch(1);
+
+    connect(m_optRecursive, &QRadioButton::clicked, this, &PageTiming::applyTimingChoice);
+    connect(m_optSpecified, &QRadioButton::clicked, this, &PageTiming::applyTimingChoice);
+}
+
+void PageTiming::showTiming(const TimingSettings &timing)
+{
+    (timing.recursive ? m_optRecursive : m_optSpecified)->setChecked(true);
+    applyTimingChoice();
+    m_txtRecursive->setText(QString::number(timing.recursiveMinutes));
+    m_txtHour->setText(QString::number(timing.specified.hour));
+    m_txtMinute->setText(QString::number(timing.specified.minute));
+    const int day = timing.specified.day;
+    m_cboDay->setCurrentIndex(day >= 0 && day < m_cboDay->count() ? day : 0);
+}
+
+QLineEdit *PageTiming::invalidBox() const
+{
+    for (QLineEdit *box : {m_txtRecursive, m_txtHour, m_txtMinute}) {
+        int value = 0;
+        if (!readNumber(box, value))
+            return box;
+    }
+    return nullptr;
+}
+
+TimingSettings PageTiming::timing() const
+{
+    TimingSettings timing;
+    timing.recursive = m_optRecursive->isChecked();
+    readNumber(m_txtRecursive, timing.recursiveMinutes);
+    timing.specified.day = m_cboDay->currentIndex();
+    readNumber(m_txtHour, timing.specified.hour);
+    readNumber(m_txtMinute, timing.specified.minute);
+    return timing;
+}
+
+QString PageTiming::invalidBoxMessage(const QLineEdit *box) const
+{
+    QString what = QStringLiteral("the number of minutes between synchronizations");
+    if (box == m_txtHour)
+        what = QStringLiteral("the hour of the specified time");
+    else if (box == m_txtMinute)
+        what = QStringLiteral("the minute of the specified time");
+    return QStringLiteral("Please enter %1 as a whole number from 0 to 2147483647.").arg(what);
+}
+
+void PageTiming::focusBox(QLineEdit *box)
+{
+    if (box->isEnabled())
+        box->setFocus();
+    else
+        (box == m_txtRecursive ? m_optRecursive : m_optSpecified)->setFocus();
+}
+
+void PageTiming::timingdisableRecursiveSpecified(bool disableRecursive)
+{
+    for (QWidget *control : QList<QWidget *>{m_frmRecursive, m_lblRecursive1, m_lblRecursive2})
+        control->setEnabled(!disableRecursive);
+    setTextBoxDisabled(m_txtRecursive, disableRecursive);
+    for (QWidget *control : QList<QWidget *>{m_frmSpecified, m_lblSpecified1, m_lblSpecified2})
+        control->setEnabled(disableRecursive);
+    for (QWidget *control : QList<QWidget *>{m_cboDay, m_txtHour, m_txtMinute})
+        setTextBoxDisabled(control, !disableRecursive);
+}
+
+void PageTiming::applyTimingChoice()
+{
+    timingdisableRecursiveSpecified(!m_optRecursive->isChecked());
+}
