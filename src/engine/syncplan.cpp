@@ -15,7 +15,10 @@ QString folderOf(const QString &path)
 
 QString folderSetDestination(const QString &destination)
 {
-    return namesFolder(destination) ? destination : destination + QLatin1Char('/');
+    // An empty text stays empty: it names no drive, and must never become the root folder.
+    if (destination.isEmpty() || namesFolder(destination))
+        return destination;
+    return destination + QLatin1Char('/');
 }
 
 RunError planFileSet(const SyncSet &set, SetPlan &plan)

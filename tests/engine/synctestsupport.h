@@ -18,9 +18,10 @@
 class ScriptedSyncHost : public SyncHost
 {
 public:
-    QList<bool> answers;        // the next answers, first first
-    bool defaultAnswer = false; // when the queue is empty
-    bool cancel = false;        // what cancelRequested() reports
+    QList<bool> answers;                                     // the next answers, first first
+    bool defaultAnswer = false;                              // when the queue is empty
+    bool cancel = false;                                     // what cancelRequested() reports
+    std::function<void(const QString &question)> onQuestion; // before the answer
     std::function<void(const QString &source)> onCurrentFile;
     std::function<void(qint64 done, qint64 total)> onCopyProgress;
 
@@ -35,6 +36,8 @@ public:
     bool askWarning(const QString &text) override
     {
         questions.append(text);
+        if (onQuestion)
+            onQuestion(text);
         return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
     }
     void setProgressRange(int maximum) override { range = maximum; }

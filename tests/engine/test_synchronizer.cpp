@@ -20,6 +20,7 @@ private slots:
     void cancelRequestIsClearedWhenARunStarts();
     void sourceQuestion_data();
     void sourceQuestion();
+    void folderIsReadAgainAfterAQuestion();
     void destinationQuestion_data();
     void destinationQuestion();
     void destinationNamingNoDriveEndsWithoutQuestion_data();
@@ -211,6 +212,21 @@ void TestSynchronizer::sourceQuestion()
     QCOMPARE(host.values, code == Outcome::Success ? QList<int>{1} : QList<int>());
 }
 
+void TestSynchronizer::folderIsReadAgainAfterAQuestion()
+{
+    SyncFolders dirs;
+    const QString source = dirs.folder(QStringLiteral("src"));
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    ScriptedSyncHost host;
+    host.answers = {true};
+    // The user plugs the source in while the question waits.
+    host.onQuestion = [&](const QString &) { dirs.file(QStringLiteral("src/late.txt"), "late"); };
+    const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, SettingsRecord(), host);
+    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(host.questions, QStringList{sourceQuestionText(source)});
+    QCOMPARE(SyncFolders::read(destination + QStringLiteral("late.txt")), QByteArray("late"));
+}
+
 void TestSynchronizer::destinationQuestion_data()
 {
     QTest::addColumn<bool>("warn");
@@ -256,17 +272,22 @@ void TestSynchronizer::destinationQuestion()
 void TestSynchronizer::destinationNamingNoDriveEndsWithoutQuestion_data()
 {
     QTest::addColumn<QString>("destination");
-    QTest::newRow("drive letter") << QStringLiteral("C:\\x");
-    QTest::newRow("network share") << QStringLiteral("\\\\server\\share\\");
-    QTest::newRow("relative folder") << QStringLiteral("backup/");
-    QTest::newRow("empty") << QString();
+    QTest::addColumn<bool>("folderSource");
+    QTest::newRow("drive letter") << QStringLiteral("C:\\x") << false;
+    QTest::newRow("network share") << QStringLiteral("\\\\server\\share\\") << false;
+    QTest::newRow("relative folder") << QStringLiteral("backup/") << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("relative, folder source") << QStringLiteral("backup") << true;
+    QTest::newRow("empty, folder source") << QString() << true;
 }
 
 void TestSynchronizer::destinationNamingNoDriveEndsWithoutQuestion()
 {
     QFETCH(QString, destination);
+    QFETCH(bool, folderSource);
     SyncFolders dirs;
-    const QString source = dirs.file(QStringLiteral("a.txt"));
+    const QString file = dirs.file(QStringLiteral("src/a.txt"));
+    const QString source = folderSource ? dirs.folder(QStringLiteral("src")) : file;
     ScriptedSyncHost host;
     host.defaultAnswer = true;
     const SyncOutcome outcome =
