@@ -68,7 +68,9 @@ int runFromConsole(const CliOptions &options)
 {
     installStopSignalHandlers(options.quiet);
     StopRequests &stops = stopRequests();
-    Console console(options.quiet, !options.quiet && isTerminal(STDERR_FILENO));
+    // A dumb terminal cannot rewrite a line in place.
+    const bool progressTerminal = isTerminal(STDERR_FILENO) && qgetenv("TERM") != "dumb";
+    Console console(options.quiet, !options.quiet && progressTerminal);
     QuestionAnswerer answerer(console, QuestionAnswerer::modeFor(options.yes, isTerminal(STDIN_FILENO)),
                               &stops);
     ConsoleMessageBoxes boxes(console, answerer);

@@ -43,6 +43,10 @@ inline SyncRun runFolvexSync(const QStringList &arguments = {})
 inline void startOnTerminal(QProcess &process, const PseudoTerminal &terminal, const QList<int> &fds)
 {
     terminal.attach(process, fds);
+    // Whatever terminal the tests run from, this one can rewrite a line in place.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm"));
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(FOLVEX_SYNC_PATH));
     if (!fds.contains(STDIN_FILENO))
         process.closeWriteChannel();
