@@ -1,0 +1,254 @@
+#include "form1testbase.h"
+#include "outcome.h"
+#include "userlock.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <QDir>
+#include <QFile>
+
+// Records, with every box, the event-log lines written before it was shown.
+class LogWatchingBoxes : public ScriptedMessageBoxes
+{
+public:
+    explicit LogWatchingBoxes(const TempConfig &config) : m_config(config) {}
+    MessageAnswer show(const QString &text, MessageIcon icon, MessageButtons buttons) override
+    {
+        linesBeforeBox.append(m_config.logLines().size());
+        return ScriptedMessageBoxes::show(text, icon, buttons);
+    }
+    QList<qsizetype> linesBeforeBox;
+
+private:
+    const TempConfig &m_config;
+};
+
+// The synchronize command with each outcome, on a scripted run and on the real one.
+class TestSyncCommand : public Form1TestBase
+{
+    Q_OBJECT
+private slots:
+    void init() { setUpEach(); }
+    void cleanup() { tearDownEach(); }
+
+    void outcomes_data();
+    void outcomes();
+    void noSetsWithTheRealRun();
+    void realFolderSet();
+    void runWorksOnASnapshot();
+    void progressReachesTheWindowWithoutFlooding();
+    void runLockHeldElsewhere();
+    void scheduledRunWithTheLockHeldElsewhere();
+
+private:
+    QStringList logTail() const
+    {
+        QStringList tails;
+        for (const QString &line : config->logLines())
+            tails << line.section(QStringLiteral(" - "), 1);
+        return tails;
+    }
+    static QString errorsMessage()
+    {
+        return QStringLiteral(
+            "Folvex encountered errors while performing the synchronization operation.\r\n\r\n"
+            "Your files may not have been fully synchronized.");
+    }
+};
+
+void TestSyncCommand::outcomes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("endLines");
+    const QString stop = QStringLiteral("Stop synchronization operation - ");
+    const QString error = QStringLiteral("Error occured while synchronizing - ");
+    QTest::newRow("0 success") << 0 << 0 << QString()
+                               << QStringList{stop + "Synchronization operation completed successfully"};
+    QTest::newRow("1 cancelled") << 1 << 0 << "The synchronization operation has been cancelled by the user."
+                                 << QStringList{stop + "Synchronization cancelled by user"};
+    QTest::newRow("2 no sets") << 2 << 0
+                               << "No synchronization sets detected. Folvex did not synchronize your files."
+                               << QStringList{error + "No synchronization sets detected"};
+    QTest::newRow("-1 warning declined")
+        << -1 << 0 << "The synchronization operation has been cancelled by the user due to a warning."
+        << QStringList{error + "Synchronization cancelled by user due to warning"};
+    QTest::newRow("-2 drive check declined")
+        << -2 << 0 << errorsMessage() << QStringList{error + "Unexpected error(s) encountered"};
+    QTest::newRow("-3 drive missing")
+        << -3 << 0 << errorsMessage() << QStringList{error + "Unexpected error(s) encountered"};
+    QTest::newRow("53 run-time error")
+        << 53 << 0 << errorsMessage() << QStringList{error + "Unexpected error(s) encountered"};
+    QTest::newRow("3 files failed") << 3 << 2 << errorsMessage()
+                                    << QStringList{
+                                           error + "Could not copy /s/a0 to /d/a0 - Permission denied",
+                                           error + "Could not copy /s/a1 to /d/a1 - Permission denied",
+                                           error + "Unexpected error(s) encountered"};
+}
+
+void TestSyncCommand::outcomes()
+{
+    QFETCH(int, code);
+    QFETCH(int, failures);
+    QFETCH(QString, message);
+    QFETCH(QStringList, endLines);
+    boxes.reset();
+    LogWatchingBoxes watching(*config);
+    QList<FailedCopy> failed;
+    for (int i = 0; i < failures; ++i)
+        failed.append({QStringLiteral("/s/a%1").arg(i), QStringLiteral("/d/a%1").arg(i),
+                       QStringLiteral("Permission denied")});
+    run.setOutcome(code, failed);
+    Form1 &f = makeForm();
+    QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+
+    child<QPushButton>("cmdForceSynchronization")->click();
+    QVERIFY(waitForRunEnd(finished));
+
+    if (message.isEmpty()) {
+        QVERIFY(watching.shown().isEmpty());
+    } else {
+        QCOMPARE(watching.texts(), QStringList{message});
+        QCOMPARE(watching.shown()[0].icon, MessageIcon::Information);
+        QCOMPARE(watching.shown()[0].buttons, MessageButtons::Ok);
+        // The box comes before the end of the run is logged.
+        QCOMPARE(watching.linesBeforeBox, QList<qsizetype>{1});
+    }
+    QCOMPARE(logTail(), QStringList{"Start synchronization operation"} + endLines);
+    QCOMPARE(gNextSync, start.addSecs(15 * 60));
+    QVERIFY(child<QTimer>("tmrSync")->isActive());
+}
+
+void TestSyncCommand::noSetsWithTheRealRun()
+{
+    Form1Options options;
+    options.trayAvailable = [] { return false; };
+    form = std::make_unique<Form1>(options);
+    QSignalSpy finished(&form->syncCommand(), &SyncCommand::finished);
+    form->synchronize();
+    QVERIFY(waitForRunEnd(finished));
+    QCOMPARE(boxes->texts(),
+             QStringList{"No synchronization sets detected. Folvex did not synchronize your files."});
+    QCOMPARE(logTail(),
+             (QStringList{"Start synchronization operation",
+                          "Error occured while synchronizing - No synchronization sets detected"}));
+}
+
+void TestSyncCommand::realFolderSet()
+{
+    const QString source = config->root() + QStringLiteral("/source/");
+    const QString destination = config->root() + QStringLiteral("/destination/");
+    config->writeFile(source + "a.txt", "alpha");
+    config->writeFile(source + "b.txt", "beta");
+    QDir().mkpath(destination);
+    SyncSet set;
+    set.id = 1;
+    set.source = source;
+    set.destination = destination;
+    gSyncSets = {set};
+
+    Form1Options options;
+    options.trayAvailable = [] { return false; };
+    form = std::make_unique<Form1>(options);
+    QSignalSpy finished(&form->syncCommand(), &SyncCommand::finished);
+    form->synchronize();
+    QVERIFY(waitForRunEnd(finished));
+
+    QCOMPARE(TempConfig::readFile(destination + "a.txt"), QByteArray("alpha"));
+    QCOMPARE(TempConfig::readFile(destination + "b.txt"), QByteArray("beta"));
+    QVERIFY(boxes->texts().isEmpty());
+    QCOMPARE(logTail(), (QStringList{"Start synchronization operation",
+                                     "Stop synchronization operation - Synchronization operation completed "
+                                     "successfully"}));
+    QCOMPARE(child<QLabel>("lblSyncStatusSource")->text(), source + "b.txt");
+    QCOMPARE(child<QLabel>("lblSyncStatusDestination")->text(), destination + "b.txt");
+    QCOMPARE(child<QLabel>("lblSyncStatusPercent")->text(), QStringLiteral("100% Completed."));
+    QCOMPARE(child<QProgressBar>("pbarSyncStatus")->maximum(), 1);
+    QCOMPARE(child<QProgressBar>("pbarSyncStatus")->value(), 1);
+}
+
+void TestSyncCommand::runWorksOnASnapshot()
+{
+    SyncSet first;
+    first.id = 1;
+    first.source = QStringLiteral("/s/one");
+    first.destination = QStringLiteral("/d/one");
+    gSyncSets = {first};
+    run.holdRuns();
+    Form1 &f = makeForm();
+    QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+    f.synchronize();
+    QVERIFY(run.waitUntilRunning());
+    // The settings dialog may replace the sets while the run goes on.
+    gSyncSets.clear();
+    run.releaseRun();
+    QVERIFY(waitForRunEnd(finished));
+    QCOMPARE(run.state().sets, QList<SyncSet>{first});
+}
+
+void TestSyncCommand::progressReachesTheWindowWithoutFlooding()
+{
+    constexpr int FileCount = 20000;
+    run.state().body = [](SyncHost &host, const std::atomic<bool> *) {
+        host.setProgressRange(3);
+        for (int i = 0; i < FileCount; ++i)
+            host.setCurrentFile(QStringLiteral("/s/%1").arg(i), QStringLiteral("/d/%1").arg(i));
+        host.setProgressValue(2);
+        host.setPercentText(QStringLiteral("66% Completed."));
+    };
+    Form1 &f = makeForm();
+    QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+    QSignalSpy progress(&f.syncCommand(), &SyncCommand::progress);
+    f.synchronize();
+    QVERIFY(waitForRunEnd(finished));
+    QCOMPARE(child<QLabel>("lblSyncStatusSource")->text(), QStringLiteral("/s/%1").arg(FileCount - 1));
+    QCOMPARE(child<QLabel>("lblSyncStatusDestination")->text(), QStringLiteral("/d/%1").arg(FileCount - 1));
+    QCOMPARE(child<QLabel>("lblSyncStatusPercent")->text(), QStringLiteral("66% Completed."));
+    QCOMPARE(child<QProgressBar>("pbarSyncStatus")->maximum(), 3);
+    QCOMPARE(child<QProgressBar>("pbarSyncStatus")->value(), 2);
+    // The window picks the progress up at its own pace, not once per file.
+    QVERIFY2(progress.count() < FileCount / 10, qPrintable(QString::number(progress.count())));
+}
+
+void TestSyncCommand::runLockHeldElsewhere()
+{
+    UserLock otherRun(runLockName());
+    QVERIFY(otherRun.tryLock());
+    Form1 &f = makeForm();
+    child<QPushButton>("cmdForceSynchronization")->click();
+    QCOMPARE(boxes->texts(), QStringList{SyncCommand::anotherRunMessage()});
+    QVERIFY(config->logLines().isEmpty());
+    QVERIFY(!f.syncCommand().isBusy());
+    QVERIFY(!gSyncing);
+    QCOMPARE(run.state().calls.load(), 0);
+
+    otherRun.unlock();
+    QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+    child<QPushButton>("cmdForceSynchronization")->click();
+    QVERIFY(waitForRunEnd(finished));
+    QCOMPARE(run.state().calls.load(), 1);
+}
+
+void TestSyncCommand::scheduledRunWithTheLockHeldElsewhere()
+{
+    UserLock otherRun(runLockName());
+    QVERIFY(otherRun.tryLock());
+    gSettings.enabled = true;
+    Form1 &f = makeForm();
+    gNextSync = QDateTime(start.date(), QTime(10, 14, 30));
+    f.tmrSyncTick();
+    // Nobody asked for this run: no box; the next one is scheduled instead.
+    QVERIFY(boxes->texts().isEmpty());
+    QVERIFY(config->logLines().isEmpty());
+    QCOMPARE(run.state().calls.load(), 0);
+    QCOMPARE(gNextSync, start.addSecs(15 * 60));
+    QCOMPARE(child<QLabel>("lblSyncStatus")->text(),
+             QStringLiteral("15 minutes until the next synchronization."));
+}
+
+QTEST_MAIN(TestSyncCommand)
+#include "test_synccommand.moc"
