@@ -1,0 +1,100 @@
+# Installs a build into a fresh prefix and checks what a user's system would see there.
+# Arguments: BUILD_DIR, PREFIX, APP_ID, PRIVATE_DIR, VERSION, WITH_SYNC, WITH_HELP.
+
+function(fail message)
+    message(FATAL_ERROR "install check: ${message}")
+endfunction()
+
+function(expect_file path)
+    if(NOT EXISTS ${PREFIX}/${path} OR IS_DIRECTORY ${PREFIX}/${path})
+        fail("${path} is missing")
+    endif()
+endfunction()
+
+# bin/<name> must be a relative link to the executable in the private folder.
+function(expect_linked_executable name)
+    set(link ${PREFIX}/bin/${name})
+    if(NOT IS_SYMLINK ${link})
+        fail("bin/${name} is not a link")
+    endif()
+    file(READ_SYMLINK ${link} target)
+    if(NOT target STREQUAL "../${PRIVATE_DIR}/${name}")
+        fail("bin/${name} points to ${target}")
+    endif()
+    file(REAL_PATH ${link} resolved)
+    file(REAL_PATH ${PREFIX}/${PRIVATE_DIR}/${name} expected)
+    if(NOT resolved STREQUAL expected)
+        fail("bin/${name} resolves to ${resolved}")
+    endif()
+endfunction()
+
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+    fail("cmake --install failed:\n${output}")
+endif()
+
+expect_file(${PRIVATE_DIR}/folvex)
+expect_linked_executable(folvex)
+expect_file(share/applications/${APP_ID}.desktop)
+expect_file(share/icons/hicolor/scalable/apps/folvex.svg)
+expect_file(share/icons/hicolor/48x48/apps/folvex.png)
+expect_file(share/metainfo/${APP_ID}.metainfo.xml)
+
+# The help file lies beside the executable that bin/folvex starts: the program looks for it
+# in the folder of its resolved executable. A Qt resource file begins with "qres".
+if(WITH_HELP)
+    file(REAL_PATH ${PREFIX}/bin/folvex executable)
+    get_filename_component(folder ${executable} DIRECTORY)
+    if(NOT EXISTS ${folder}/folvex-help.rcc)
+        fail("no folvex-help.rcc beside ${executable}")
+    endif()
+    file(READ ${folder}/folvex-help.rcc magic LIMIT 4 HEX)
+    if(NOT magic STREQUAL "71726573")
+        fail("folvex-help.rcc is not a Qt resource file")
+    endif()
+endif()
+
+# A 48 x 48 PNG: the signature, then the IHDR chunk's width and height.
+file(READ ${PREFIX}/share/icons/hicolor/48x48/apps/folvex.png header LIMIT 24 HEX)
+if(NOT header STREQUAL "89504e470d0a1a0a0000000d494844520000003000000030")
+    fail("folvex.png is not a 48 x 48 PNG (${header})")
+endif()
+
+file(READ ${PREFIX}/share/metainfo/${APP_ID}.metainfo.xml metainfo)
+if(NOT metainfo MATCHES "<release version=\"${VERSION}\" date=\"[0-9]+-[0-9]+-[0-9]+\"/>")
+    fail("the metainfo names no release ${VERSION}")
+endif()
+
+if(WITH_SYNC)
+    expect_file(${PRIVATE_DIR}/folvex-sync)
+    expect_linked_executable(folvex-sync)
+    execute_process(COMMAND ${PREFIX}/bin/folvex-sync --version
+        RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+    if(NOT result EQUAL 0)
+        fail("bin/folvex-sync --version ended with ${result}: ${errors}")
+    endif()
+    # The version as the program writes it: minor with two digits, revision with four.
+    string(REPLACE "." ";" parts ${VERSION})
+    list(GET parts 0 major)
+    list(GET parts 1 minor)
+    list(GET parts 2 revision)
+    string(LENGTH ${minor} digits)
+    if(digits LESS 2)
+        string(PREPEND minor "0")
+    endif()
+    string(LENGTH ${revision} digits)
+    if(digits LESS 4)
+        math(EXPR missing "4 - ${digits}")
+        string(REPEAT 0 ${missing} zeros)
+        string(PREPEND revision ${zeros})
+    endif()
+    if(NOT output STREQUAL "folvex-sync ${major}.${minor}.${revision}\n")
+        fail("bin/folvex-sync --version printed: ${output}")
+    endif()
+else()
+    message(STATUS "install check: folvex-sync is not built; its checks are skipped")
+endif()
+
+file(REMOVE_RECURSE ${PREFIX})
