@@ -4,6 +4,7 @@
 
 namespace {
 constexpr int kTitleIndent = 10;
+constexpr int kTitleGap = 3;
 } // namespace
 
 TitledFrame::TitledFrame(QAbstractButton *title, QWidget *frame, QWidget *parent)
@@ -11,8 +12,6 @@ TitledFrame::TitledFrame(QAbstractButton *title, QWidget *frame, QWidget *parent
 {
     m_frame->setParent(this);
     m_title->setParent(this);
-    // The title's own background hides the frame's top line behind its text.
-    m_title->setAutoFillBackground(true);
     m_frame->setContentsMargins(0, titleOverhang(), 0, 0);
     m_title->raise();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -45,4 +44,6 @@ void TitledFrame::resizeEvent(QResizeEvent *event)
     const int overhang = titleOverhang();
     m_frame->setGeometry(0, overhang, width(), height() - overhang);
     m_title->setGeometry(kTitleIndent, 0, m_title->sizeHint().width(), m_title->sizeHint().height());
+    const QRect gap = m_title->geometry().translated(0, -overhang).adjusted(-kTitleGap, 0, kTitleGap, 0);
+    m_frame->setMask(QRegion(m_frame->rect()) - gap);
 }

@@ -5,7 +5,8 @@
 class QAbstractButton;
 
 // A frame whose title is a button standing on its top edge. The button is not inside the
-// frame, so disabling the frame never disables its title.
+// frame, so disabling the frame never disables its title. The frame's line leaves a gap
+// where the title stands.
 class TitledFrame : public QWidget
 {
 public:

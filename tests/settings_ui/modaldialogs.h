@@ -9,8 +9,9 @@
 
 // Runs action on the next modal dialog of type T to open, from inside that dialog's own event
 // loop. A dialog the action leaves open is cancelled afterwards, so a failed check inside the
-// action cannot leave the test waiting for ever.
-template <typename T> void whenModalOpens(std::function<void(T *)> action)
+// action cannot leave the test waiting for ever. The timer that waits for the dialog is
+// returned, so that a test that expects no dialog can stop waiting.
+template <typename T> QTimer *whenModalOpens(std::function<void(T *)> action)
 {
     auto *timer = new QTimer;
     timer->setInterval(5);
@@ -25,4 +26,18 @@ template <typename T> void whenModalOpens(std::function<void(T *)> action)
             dialog->reject();
     });
     timer->start();
+    return timer;
 }
+
+// Waits for no modal dialog: fails the test if one of type T opens meanwhile.
+template <typename T> class NoModalExpected
+{
+public:
+    NoModalExpected() : m_timer(whenModalOpens<T>([this](T *) { m_opened = true; })) {}
+    ~NoModalExpected() { delete m_timer; }
+    bool opened() const { return m_opened; }
+
+private:
+    QPointer<QTimer> m_timer;
+    bool m_opened = false;
+};

@@ -1,0 +1,281 @@
+#include "formnewset.h"
+#include "modaldialogs.h"
+#include "scriptedmessageboxes.h"
+#include "settingstesting.h"
+#include "syncset.h"
+#include "tempconfig.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString note = QStringLiteral("\n\nNote that paths to folders must end with a slash \"/\" character.");
+const QString invalidEntries = QStringLiteral("Invalid entries for source/destination. Please respecify.");
+const QString sameTargets = QStringLiteral("The source and destination targets must not be the same.");
+const QString invalidSource = QStringLiteral("Invalid source drive.");
+const QString invalidDestination = QStringLiteral("Invalid destination drive.");
+const QString folderToFile =
+    QStringLiteral("You cannot specify a folder for the source and a file for the destination.") + note;
+const QString sourceNotFound =
+    QStringLiteral("The specified source cannot be found. Please specify another source.") + note;
+
+} // namespace
+
+class TestFormNewSet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void okChecksThePair_data();
+    void okChecksThePair();
+    void enterRunsOK();
+    void cancelAndEscapeGiveCancel_data();
+    void cancelAndEscapeGiveCancel();
+    void f1OpensSetHelp();
+    void boxesStayTrimmed();
+    void folderPickerAddsTheSeparator_data();
+    void folderPickerAddsTheSeparator();
+    void filePickerFillsTheBox_data();
+    void filePickerFillsTheBox();
+    void windowHasNoCloseCommand();
+
+private:
+    QString path(const QString &relative) const { return m_tree->path(relative); }
+
+    QScopedPointer<TempConfig> m_config;
+    QScopedPointer<ScriptedMessageBoxes> m_boxes;
+    QScopedPointer<SourceTree> m_tree;
+    QScopedPointer<formNewSet> m_editor;
+};
+
+void TestFormNewSet::init()
+{
+    m_config.reset(new TempConfig);
+    m_boxes.reset(new ScriptedMessageBoxes);
+    m_tree.reset(new SourceTree);
+    m_editor.reset(new formNewSet);
+    m_editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+}
+
+void TestFormNewSet::cleanup()
+{
+    m_editor.reset();
+    m_tree.reset();
+    m_boxes.reset();
+    m_config.reset();
+}
+
+void TestFormNewSet::okChecksThePair_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("no source") << ""
+                               << "/backup/" << invalidEntries;
+    QTest::newRow("no destination") << "docs/"
+                                    << "" << invalidEntries;
+    QTest::newRow("the same, letter case aside, before any drive test") << "Data"
+                                                                        << "dATA" << sameTargets;
+    QTest::newRow("a relative source") << "docs/a.txt"
+                                       << "/backup/" << invalidSource;
+    QTest::newRow("a drive letter") << "C:\\Data\\"
+                                    << "/backup/" << invalidSource;
+    QTest::newRow("a network path") << "\\\\server\\share\\"
+                                    << "/backup/" << invalidSource;
+    QTest::newRow("a relative destination") << "docs/"
+                                            << "backup/" << invalidDestination;
+    QTest::newRow("a folder onto a file") << "docs/"
+                                          << "/backup/docs" << folderToFile;
+    QTest::newRow("a folder onto a folder") << "docs/"
+                                            << "/backup/docs/"
+                                            << "";
+    QTest::newRow("a folder named without its separator") << "docs"
+                                                          << "/backup/docs/"
+                                                          << "";
+    QTest::newRow("a file onto a file") << "single.txt"
+                                        << "/backup/single.txt"
+                                        << "";
+    QTest::newRow("a file into a folder") << "single.txt"
+                                          << "/backup/"
+                                          << "";
+    QTest::newRow("a missing source") << "missing.txt"
+                                      << "/backup/" << sourceNotFound;
+    QTest::newRow("a missing folder") << "missing/"
+                                      << "/backup/" << sourceNotFound;
+    QTest::newRow("a hidden file") << ".hidden.txt"
+                                   << "/backup/" << sourceNotFound;
+    QTest::newRow("wildcards name no file") << "docs/*.txt"
+                                            << "/backup/" << sourceNotFound;
+    QTest::newRow("a file named as a folder") << "single.txt/"
+                                              << "/backup/" << sourceNotFound;
+}
+
+void TestFormNewSet::okChecksThePair()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(QString, refusal);
+    // Relative paths of the table lie in the source tree; those meant as relative stay so.
+    const bool meantRelative = refusal == invalidSource || refusal == sameTargets;
+    if (!source.isEmpty() && !meantRelative)
+        source = path(source);
+    m_editor->setPaths(source, destination);
+    control<QPushButton>(m_editor.get(), "cmdOK")->click();
+
+    if (refusal.isEmpty()) {
+        QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(m_boxes->texts().join('\n')));
+        QVERIFY(!m_editor->isVisible());
+        QCOMPARE(m_editor->property("Tag").toString(), source + QChar(0x19) + destination);
+    } else {
+        QCOMPARE(m_boxes->texts(), QStringList{refusal});
+        QCOMPARE(m_boxes->shown().first().icon, MessageIcon::Information);
+        QCOMPARE(m_boxes->shown().first().buttons, MessageButtons::Ok);
+        QVERIFY(m_editor->isVisible());
+        QCOMPARE(control<QLineEdit>(m_editor.get(), "txtSource")->text(), source);
+        QCOMPARE(control<QLineEdit>(m_editor.get(), "txtDestination")->text(), destination);
+        QCOMPARE(m_editor->property("Tag").toString(), QStringLiteral("CANCEL"));
+    }
+}
+
+void TestFormNewSet::enterRunsOK()
+{
+    m_editor->setPaths(path("single.txt"), "/backup/");
+    QTest::keyClick(control<QLineEdit>(m_editor.get(), "txtDestination"), Qt::Key_Return);
+    QVERIFY(!m_editor->isVisible());
+    QCOMPARE(m_editor->property("Tag").toString(), path("single.txt") + QChar(0x19) + "/backup/");
+}
+
+void TestFormNewSet::cancelAndEscapeGiveCancel_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestFormNewSet::cancelAndEscapeGiveCancel()
+{
+    QFETCH(bool, escape);
+    m_editor->setPaths(path("single.txt"), "/backup/");
+    if (escape)
+        QTest::keyClick(control<QLineEdit>(m_editor.get(), "txtSource"), Qt::Key_Escape);
+    else
+        control<QPushButton>(m_editor.get(), "cmdCancel")->click();
+    QVERIFY(!m_editor->isVisible());
+    QCOMPARE(m_editor->property("Tag").toString(), QStringLiteral("CANCEL"));
+    QVERIFY(m_boxes->texts().isEmpty());
+}
+
+void TestFormNewSet::f1OpensSetHelp()
+{
+    HelpRequests help;
+    QTest::keyClick(control<QLineEdit>(m_editor.get(), "txtSource"), Qt::Key_F1);
+    QCOMPARE(help.numbers, QList<qint32>{7});
+}
+
+void TestFormNewSet::boxesStayTrimmed()
+{
+    m_editor->setPaths("  " + path("single.txt") + " ", " /backup/ ");
+    QCOMPARE(control<QLineEdit>(m_editor.get(), "txtSource")->text(), path("single.txt"));
+    QCOMPARE(control<QLineEdit>(m_editor.get(), "txtDestination")->text(), QStringLiteral("/backup/"));
+}
+
+void TestFormNewSet::folderPickerAddsTheSeparator_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("choose");
+    const QString sourceTitle = QStringLiteral("Please select a source folder to synchronize.");
+    const QString destinationTitle =
+        QStringLiteral("Please select a destination folder where synchronized files will be placed.");
+    QTest::newRow("source, chosen") << "cmdSourceFolder"
+                                    << "txtSource" << sourceTitle << true;
+    QTest::newRow("source, cancelled") << "cmdSourceFolder"
+                                       << "txtSource" << sourceTitle << false;
+    QTest::newRow("destination, chosen") << "cmdDestinationFolder"
+                                         << "txtDestination" << destinationTitle << true;
+    QTest::newRow("destination, cancelled") << "cmdDestinationFolder"
+                                            << "txtDestination" << destinationTitle << false;
+}
+
+void TestFormNewSet::folderPickerAddsTheSeparator()
+{
+    QFETCH(QString, buttonName);
+    QFETCH(QString, boxName);
+    QFETCH(QString, title);
+    QFETCH(bool, choose);
+    auto *box = control<QLineEdit>(m_editor.get(), boxName);
+    box->setText(QStringLiteral("/before/"));
+    QString shownTitle;
+    whenModalOpens<QFileDialog>([&](QFileDialog *picker) {
+        shownTitle = picker->windowTitle();
+        if (!choose)
+            return;
+        picker->setDirectory(path(""));
+        picker->selectFile(QStringLiteral("docs"));
+        static_cast<QDialog *>(picker)->accept();
+    });
+    control<QPushButton>(m_editor.get(), buttonName)->click();
+    QCOMPARE(shownTitle, title);
+    // A cancelled picker empties the box: a lone separator would name the root folder here.
+    QCOMPARE(box->text(), choose ? path("docs/") : QString());
+}
+
+void TestFormNewSet::filePickerFillsTheBox_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("source, chosen") << "cmdSourceFile"
+                                    << "txtSource"
+                                    << "Select source file..." << true;
+    QTest::newRow("source, cancelled") << "cmdSourceFile"
+                                       << "txtSource"
+                                       << "Select source file..." << false;
+    QTest::newRow("destination, chosen") << "cmdDestinationFile"
+                                         << "txtDestination"
+                                         << "Select destination file..." << true;
+    QTest::newRow("destination, cancelled") << "cmdDestinationFile"
+                                            << "txtDestination"
+                                            << "Select destination file..." << false;
+}
+
+void TestFormNewSet::filePickerFillsTheBox()
+{
+    QFETCH(QString, buttonName);
+    QFETCH(QString, boxName);
+    QFETCH(QString, title);
+    QFETCH(bool, choose);
+    auto *box = control<QLineEdit>(m_editor.get(), boxName);
+    box->setText(QStringLiteral("/before.txt"));
+    QString shownTitle;
+    whenModalOpens<QFileDialog>([&](QFileDialog *picker) {
+        shownTitle = picker->windowTitle();
+        if (!choose)
+            return;
+        picker->setDirectory(path(""));
+        picker->selectFile(QStringLiteral("single.txt"));
+        static_cast<QDialog *>(picker)->accept();
+    });
+    control<QPushButton>(m_editor.get(), buttonName)->click();
+    QCOMPARE(shownTitle, title);
+    QCOMPARE(box->text(), choose ? path("single.txt") : QString());
+}
+
+void TestFormNewSet::windowHasNoCloseCommand()
+{
+    QVERIFY(!(m_editor->windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(m_editor->windowFlags() & Qt::WindowMinMaxButtonsHint));
+    QTest::keyClick(m_editor.get(), Qt::Key_F4, Qt::AltModifier);
+    QVERIFY(m_editor->isVisible());
+}
+
+QTEST_MAIN(TestFormNewSet)
+#include "test_formnewset.moc"

@@ -1,0 +1,154 @@
+#include "formsettings.h"
+#include "globals.h"
+#include "scriptedmessageboxes.h"
+#include "settingstesting.h"
+#include "tempconfig.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+
+class TestPageRevisions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void buttonsSetTheFlagOfTheSelectedSet_data();
+    void buttonsSetTheFlagOfTheSelectedSet();
+    void sortedRowChangesItsOwnSet();
+    void noSetsInList_data();
+    void noSetsInList();
+    void noSelectedRowDoesNothing();
+    void okStoresTheFlagAndCancelDropsIt_data();
+    void okStoresTheFlagAndCancelDropsIt();
+
+private:
+    void openDialog();
+    QTreeWidget *lstRev() const { return control<QTreeWidget>(m_dialog.get(), "lstRev"); }
+    QPushButton *button(const QString &name) const { return control<QPushButton>(m_dialog.get(), name); }
+
+    QScopedPointer<TempConfig> m_config;
+    QScopedPointer<ScriptedMessageBoxes> m_boxes;
+    QScopedPointer<formSettings> m_dialog;
+};
+
+void TestPageRevisions::init()
+{
+    m_config.reset(new TempConfig);
+    m_boxes.reset(new ScriptedMessageBoxes);
+    SyncSet saving = makeSet(2, "/data/b/", "/backup/b/");
+    saving.saveRevisions = true;
+    gSyncSets = {makeSet(1, "/data/a/", "/backup/a/"), saving, makeSet(3, "/data/c.txt", "/backup/c.txt")};
+}
+
+void TestPageRevisions::cleanup()
+{
+    m_dialog.reset();
+    m_boxes.reset();
+    m_config.reset();
+}
+
+void TestPageRevisions::openDialog()
+{
+    m_dialog.reset(new formSettings);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    control<QTabWidget>(m_dialog.get(), "TabStrip1")->setCurrentIndex(2);
+}
+
+void TestPageRevisions::buttonsSetTheFlagOfTheSelectedSet_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("Save Revisions on No") << "cmdRevSave"
+                                          << "1" << QStringList{"Yes", "Yes", "No"};
+    QTest::newRow("Save Revisions on Yes stays Yes") << "cmdRevSave"
+                                                     << "2" << QStringList{"No", "Yes", "No"};
+    QTest::newRow("No Revisions on Yes") << "cmdRevNo"
+                                         << "2" << QStringList{"No", "No", "No"};
+    QTest::newRow("No Revisions on No stays No") << "cmdRevNo"
+                                                 << "3" << QStringList{"No", "Yes", "No"};
+    QTest::newRow("on a file set too") << "cmdRevSave"
+                                       << "3" << QStringList{"No", "Yes", "Yes"};
+}
+
+void TestPageRevisions::buttonsSetTheFlagOfTheSelectedSet()
+{
+    QFETCH(QString, buttonName);
+    QFETCH(QString, id);
+    QFETCH(QStringList, shown);
+    openDialog();
+    selectRowShowing(lstRev(), 0, id);
+    button(buttonName)->click();
+    QVERIFY(m_boxes->texts().isEmpty());
+    QCOMPARE(columnTexts(lstRev(), 3), shown);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(m_dialog->workingSets().at(i).saveRevisions, shown.at(i) == QLatin1String("Yes"));
+}
+
+void TestPageRevisions::sortedRowChangesItsOwnSet()
+{
+    openDialog();
+    clickHeader(lstRev(), 1);
+    clickHeader(lstRev(), 1);
+    QCOMPARE(columnTexts(lstRev(), 0), QStringList({"3", "2", "1"}));
+    lstRev()->setCurrentItem(lstRev()->topLevelItem(0));
+    button("cmdRevSave")->click();
+    QVERIFY(m_dialog->workingSets().at(2).saveRevisions);
+    QVERIFY(!m_dialog->workingSets().at(0).saveRevisions);
+    QCOMPARE(columnTexts(lstRev(), 3), QStringList({"Yes", "Yes", "No"}));
+}
+
+void TestPageRevisions::noSetsInList_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::newRow("Save Revisions") << "cmdRevSave";
+    QTest::newRow("No Revisions") << "cmdRevNo";
+}
+
+void TestPageRevisions::noSetsInList()
+{
+    QFETCH(QString, buttonName);
+    gSyncSets.clear();
+    openDialog();
+    button(buttonName)->click();
+    QCOMPARE(m_boxes->texts(), QStringList{"No sets in list."});
+    QCOMPARE(m_boxes->shown().first().icon, MessageIcon::Information);
+    QVERIFY(m_dialog->workingSets().isEmpty());
+}
+
+void TestPageRevisions::noSelectedRowDoesNothing()
+{
+    openDialog();
+    lstRev()->clearSelection();
+    button("cmdRevSave")->click();
+    QVERIFY(m_boxes->texts().isEmpty());
+    QCOMPARE(m_dialog->workingSets(), gSyncSets);
+}
+
+void TestPageRevisions::okStoresTheFlagAndCancelDropsIt_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestPageRevisions::okStoresTheFlagAndCancelDropsIt()
+{
+    QFETCH(bool, ok);
+    openDialog();
+    selectRowShowing(lstRev(), 0, "1");
+    button("cmdRevSave")->click();
+    button(ok ? "cmdOK" : "cmdCancel")->click();
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(gSyncSets.at(0).saveRevisions, ok);
+    QList<SyncSet> fromFile;
+    QCOMPARE(loadSyncSets(fromFile), ok ? 0 : 53);
+    if (ok)
+        QVERIFY(fromFile.at(0).saveRevisions);
+}
+
+QTEST_MAIN(TestPageRevisions)
+#include "test_pagerevisions.moc"

@@ -1,0 +1,319 @@
+#include "formnewset.h"
+#include "formsettings.h"
+#include "globals.h"
+#include "modaldialogs.h"
+#include "scriptedmessageboxes.h"
+#include "settingstesting.h"
+#include "tempconfig.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+const QString removeQuestion =
+    QStringLiteral("Are you sure you wish to remove the selected synchronization set?");
+
+struct EditorSeen {
+    QString caption;
+    QString frameCaption;
+    QString description;
+    QString icon;
+    QString source;
+    QString destination;
+};
+
+// Answers the set editor with a source and destination (OK), or cancels it when source is
+// null, and records what the editor showed.
+void answerSetEditor(EditorSeen &seen, const QString &source, const QString &destination)
+{
+    whenModalOpens<formNewSet>([&seen, source, destination](formNewSet *editor) {
+        seen.caption = editor->windowTitle();
+        seen.frameCaption = control<QGroupBox>(editor, "Frame1")->title();
+        seen.description = control<QLabel>(editor, "Label1")->text();
+        seen.icon = control<QLabel>(editor, "Image1")->property("iconPath").toString();
+        seen.source = control<QLineEdit>(editor, "txtSource")->text();
+        seen.destination = control<QLineEdit>(editor, "txtDestination")->text();
+        if (source.isNull()) {
+            control<QPushButton>(editor, "cmdCancel")->click();
+            return;
+        }
+        control<QLineEdit>(editor, "txtSource")->setText(source);
+        control<QLineEdit>(editor, "txtDestination")->setText(destination);
+        control<QPushButton>(editor, "cmdOK")->click();
+    });
+}
+
+} // namespace
+
+class TestPageSets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void addGivesTheNextId_data();
+    void addGivesTheNextId();
+    void addCancelledChangesNothing();
+    void modifyKeepsIdRevisionsAndFilters();
+    void modifyActsOnTheSetItsRowShows();
+    void removeRenumbers();
+    void removeAfterSortingFollowsTheShownOrder();
+    void removeAnsweredNoKeepsTheSet();
+    void deleteKeyAsksLikeRemove();
+    void emptyListSaysNoSets_data();
+    void emptyListSaysNoSets();
+    void noSelectedRowDoesNothing_data();
+    void noSelectedRowDoesNothing();
+    void idsSortAsText();
+    void columnsFitTheirTexts();
+
+private:
+    void openDialog();
+    QTreeWidget *lstSD() const { return control<QTreeWidget>(m_dialog.get(), "lstSD"); }
+    QPushButton *button(const char *name) const { return control<QPushButton>(m_dialog.get(), name); }
+    QList<qint32> ids() const;
+
+    QScopedPointer<TempConfig> m_config;
+    QScopedPointer<ScriptedMessageBoxes> m_boxes;
+    QScopedPointer<SourceTree> m_tree;
+    QScopedPointer<formSettings> m_dialog;
+};
+
+void TestPageSets::init()
+{
+    m_config.reset(new TempConfig);
+    m_boxes.reset(new ScriptedMessageBoxes);
+    m_tree.reset(new SourceTree);
+    SyncSet first = makeSet(1, m_tree->path("docs/"), "/backup/b/");
+    first.saveRevisions = true;
+    first.inclusionFilters = QStringList{"*.txt", "*.doc"};
+    gSyncSets = {first, makeSet(2, m_tree->path("single.txt"), "/backup/c/single.txt"),
+                 makeSet(3, m_tree->path("docs/a.txt"), "/backup/a/")};
+}
+
+void TestPageSets::cleanup()
+{
+    m_dialog.reset();
+    m_tree.reset();
+    m_boxes.reset();
+    m_config.reset();
+}
+
+void TestPageSets::openDialog()
+{
+    m_dialog.reset(new formSettings);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    control<QTabWidget>(m_dialog.get(), "TabStrip1")->setCurrentIndex(1);
+}
+
+QList<qint32> TestPageSets::ids() const
+{
+    QList<qint32> result;
+    for (const SyncSet &set : m_dialog->workingSets())
+        result.append(set.id);
+    return result;
+}
+
+void TestPageSets::addGivesTheNextId_data()
+{
+    QTest::addColumn<int>("setsBefore");
+    QTest::newRow("to an empty list") << 0;
+    QTest::newRow("to a list of three") << 3;
+}
+
+void TestPageSets::addGivesTheNextId()
+{
+    QFETCH(int, setsBefore);
+    gSyncSets.resize(setsBefore);
+    openDialog();
+    EditorSeen seen;
+    answerSetEditor(seen, m_tree->path("docs/"), "/new/");
+    button("cmdSDAdd")->click();
+
+    QCOMPARE(seen.caption, QStringLiteral("New Synchronization Set"));
+    QCOMPARE(seen.frameCaption, QStringLiteral("New Synchronization Set"));
+    QCOMPARE(seen.description, QStringLiteral("Defines a new synchronization set."));
+    QCOMPARE(seen.icon, QStringLiteral(":/icons/set-new.svg"));
+    QCOMPARE(seen.source, QString());
+    QCOMPARE(seen.destination, QString());
+
+    QCOMPARE(m_dialog->workingSets().size(), setsBefore + 1);
+    const SyncSet &added = m_dialog->workingSets().constLast();
+    QCOMPARE(added, makeSet(setsBefore + 1, m_tree->path("docs/"), "/new/"));
+    QCOMPARE(columnTexts(lstSD(), 0).constLast(), QString::number(setsBefore + 1));
+    QTreeWidgetItem *row = lstSD()->topLevelItem(setsBefore);
+    QCOMPARE(row->text(3), QStringLiteral("No"));
+    QCOMPARE(row->text(4), QString());
+    QCOMPARE(row->text(5), QString());
+    QCOMPARE(lstSD()->currentItem(), lstSD()->topLevelItem(0));
+}
+
+void TestPageSets::addCancelledChangesNothing()
+{
+    openDialog();
+    EditorSeen seen;
+    answerSetEditor(seen, QString(), QString());
+    button("cmdSDAdd")->click();
+    QCOMPARE(seen.caption, QStringLiteral("New Synchronization Set"));
+    QCOMPARE(m_dialog->workingSets(), gSyncSets);
+    QCOMPARE(lstSD()->topLevelItemCount(), 3);
+}
+
+void TestPageSets::modifyKeepsIdRevisionsAndFilters()
+{
+    openDialog();
+    selectRowShowing(lstSD(), 0, "1");
+    EditorSeen seen;
+    answerSetEditor(seen, m_tree->path("docs/"), "/changed/");
+    button("cmdSDModify")->click();
+
+    QCOMPARE(seen.caption, QStringLiteral("Modify Synchronization Set"));
+    QCOMPARE(seen.frameCaption, QStringLiteral("Modify Synchronization Set"));
+    QCOMPARE(seen.description, QStringLiteral("Modifies a current synchronization set."));
+    QCOMPARE(seen.icon, QStringLiteral(":/icons/set-modify.svg"));
+    QCOMPARE(seen.source, m_tree->path("docs/"));
+    QCOMPARE(seen.destination, QStringLiteral("/backup/b/"));
+
+    SyncSet expected = gSyncSets.at(0);
+    expected.destination = QStringLiteral("/changed/");
+    QCOMPARE(m_dialog->workingSets().at(0), expected);
+    QCOMPARE(m_dialog->workingSets().mid(1), gSyncSets.mid(1));
+    QCOMPARE(lstSD()->topLevelItem(0)->text(2), QStringLiteral("/changed/"));
+}
+
+void TestPageSets::modifyActsOnTheSetItsRowShows()
+{
+    openDialog();
+    clickHeader(lstSD(), 2);
+    clickHeader(lstSD(), 2);
+    QCOMPARE(columnTexts(lstSD(), 0), QStringList({"2", "1", "3"}));
+    selectRowShowing(lstSD(), 0, "1");
+    EditorSeen seen;
+    answerSetEditor(seen, m_tree->path("docs/"), "/changed/");
+    button("cmdSDModify")->click();
+    QCOMPARE(seen.destination, QStringLiteral("/backup/b/"));
+    QCOMPARE(m_dialog->workingSets().at(0).destination, QStringLiteral("/changed/"));
+    QCOMPARE(m_dialog->workingSets().at(1).destination, QStringLiteral("/backup/c/single.txt"));
+}
+
+void TestPageSets::removeRenumbers()
+{
+    openDialog();
+    selectRowShowing(lstSD(), 0, "2");
+    m_boxes->answerNext(MessageAnswer::Yes);
+    button("cmdSDRemove")->click();
+
+    QCOMPARE(m_boxes->texts(), QStringList{removeQuestion});
+    QCOMPARE(m_boxes->shown().first().icon, MessageIcon::Question);
+    QCOMPARE(m_boxes->shown().first().buttons, MessageButtons::YesNo);
+    QCOMPARE(ids(), QList<qint32>({1, 2}));
+    QCOMPARE(m_dialog->workingSets().at(0).inclusionFilters, QStringList({"*.txt", "*.doc"}));
+    QVERIFY(m_dialog->workingSets().at(0).saveRevisions);
+    QCOMPARE(m_dialog->workingSets().at(1).source, gSyncSets.at(2).source);
+    QCOMPARE(columnTexts(lstSD(), 0), QStringList({"1", "2"}));
+}
+
+void TestPageSets::removeAfterSortingFollowsTheShownOrder()
+{
+    openDialog();
+    // By destination, descending: /backup/c/, /backup/b/, /backup/a/.
+    clickHeader(lstSD(), 2);
+    clickHeader(lstSD(), 2);
+    selectRowShowing(lstSD(), 0, "2");
+    m_boxes->answerNext(MessageAnswer::Yes);
+    button("cmdSDRemove")->click();
+
+    QCOMPARE(ids(), QList<qint32>({1, 2}));
+    QCOMPARE(m_dialog->workingSets().at(0).destination, QStringLiteral("/backup/b/"));
+    QCOMPARE(m_dialog->workingSets().at(1).destination, QStringLiteral("/backup/a/"));
+    QCOMPARE(m_dialog->workingSets().at(0).inclusionFilters, QStringList({"*.txt", "*.doc"}));
+}
+
+void TestPageSets::removeAnsweredNoKeepsTheSet()
+{
+    openDialog();
+    m_boxes->answerNext(MessageAnswer::No);
+    button("cmdSDRemove")->click();
+    QCOMPARE(m_boxes->texts(), QStringList{removeQuestion});
+    QCOMPARE(m_dialog->workingSets(), gSyncSets);
+    QCOMPARE(lstSD()->topLevelItemCount(), 3);
+}
+
+void TestPageSets::deleteKeyAsksLikeRemove()
+{
+    openDialog();
+    selectRowShowing(lstSD(), 0, "3");
+    m_boxes->answerNext(MessageAnswer::Yes);
+    QTest::keyClick(lstSD(), Qt::Key_Delete);
+    QCOMPARE(m_boxes->texts(), QStringList{removeQuestion});
+    QCOMPARE(ids(), QList<qint32>({1, 2}));
+    QCOMPARE(m_dialog->workingSets(), gSyncSets.mid(0, 2));
+}
+
+void TestPageSets::emptyListSaysNoSets_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::newRow("Modify") << "cmdSDModify";
+    QTest::newRow("Remove") << "cmdSDRemove";
+}
+
+void TestPageSets::emptyListSaysNoSets()
+{
+    QFETCH(QString, buttonName);
+    gSyncSets.clear();
+    openDialog();
+    NoModalExpected<formNewSet> noEditor;
+    button(qPrintable(buttonName))->click();
+    QCOMPARE(m_boxes->texts(), QStringList{"No sets in list."});
+    QCOMPARE(m_boxes->shown().first().icon, MessageIcon::Information);
+    QVERIFY(!noEditor.opened());
+}
+
+void TestPageSets::noSelectedRowDoesNothing_data()
+{
+    emptyListSaysNoSets_data();
+}
+
+void TestPageSets::noSelectedRowDoesNothing()
+{
+    QFETCH(QString, buttonName);
+    openDialog();
+    lstSD()->clearSelection();
+    NoModalExpected<formNewSet> noEditor;
+    button(qPrintable(buttonName))->click();
+    QVERIFY(m_boxes->texts().isEmpty());
+    QVERIFY(!noEditor.opened());
+    QCOMPARE(m_dialog->workingSets(), gSyncSets);
+}
+
+void TestPageSets::idsSortAsText()
+{
+    gSyncSets.clear();
+    for (int id = 1; id <= 11; ++id)
+        gSyncSets.append(makeSet(id, m_tree->path("docs/"), QStringLiteral("/b%1/").arg(id)));
+    openDialog();
+    clickHeader(lstSD(), 0);
+    QCOMPARE(columnTexts(lstSD(), 0).mid(0, 4), QStringList({"1", "10", "11", "2"}));
+    clickHeader(lstSD(), 0);
+    QCOMPARE(columnTexts(lstSD(), 0).mid(0, 3), QStringList({"9", "8", "7"}));
+}
+
+void TestPageSets::columnsFitTheirTexts()
+{
+    gSyncSets.append(makeSet(4, m_tree->path("docs/") + QString(60, QLatin1Char('x')) + "/", "/b/"));
+    openDialog();
+    const QFontMetrics metrics = lstSD()->fontMetrics();
+    QCOMPARE(lstSD()->columnWidth(1),
+             metrics.horizontalAdvance(gSyncSets.last().source) + metrics.horizontalAdvance("1234"));
+    QCOMPARE(lstSD()->columnWidth(0),
+             metrics.horizontalAdvance("Folvex ID#") + metrics.horizontalAdvance("1234"));
+}
+
+QTEST_MAIN(TestPageSets)
+#include "test_pagesets.moc"
