@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 
 namespace {
@@ -190,6 +192,23 @@ void keepTrimmed(QLineEdit *box)
         box->setText(trimmed);
         box->setCursorPosition(int(qBound<qsizetype>(0, cursor, trimmed.size())));
     });
+}
+
+QPushButton *createDialogButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *button = namedWidget<QPushButton>(name, text, parent);
+    button->setAutoDefault(false);
+    button->setMinimumWidth(88);
+    return button;
+}
+
+QHBoxLayout *okCancelRow(QPushButton *ok, QPushButton *cancel)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 bool ListViewItem::operator<(const QTreeWidgetItem &other) const

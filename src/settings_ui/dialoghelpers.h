@@ -4,7 +4,9 @@
 #include <QWidget>
 
 class QCheckBox;
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 
 // The dialog leaves only through its buttons: no close button, close events and Alt+F4
 // ignored (Escape still reaches a Cancel button).
@@ -36,6 +38,20 @@ void acceptDigitsOnly(QLineEdit *box);
 void keepTrimmed(QLineEdit *box);
 // The text as keepTrimmed leaves it.
 QString trimmedEntry(const QString &text);
+
+// A new control of the given kind carrying its name, so that tests and help find it.
+template <typename Widget, typename... Args> Widget *namedWidget(const QString &name, Args &&...args)
+{
+    auto *widget = new Widget(std::forward<Args>(args)...);
+    widget->setObjectName(name);
+    return widget;
+}
+
+// A push button that Enter presses only as its dialog decides: Qt's own habit of making the
+// focused button the default one is off.
+QPushButton *createDialogButton(const QString &name, const QString &text, QWidget *parent);
+// The buttons at the foot of a dialog, to the right.
+QHBoxLayout *okCancelRow(QPushButton *ok, QPushButton *cancel);
 
 // A row of the program's list views. Rows compare by the text of the sort column, letter
 // case ignored (ties by the exact text), so ids sort as text: 1, 10, 2.

@@ -4,8 +4,6 @@
 #include "drivestatus.h"
 #include "editorheader.h"
 #include "filepickers.h"
-#include "helpviewer.h"
-#include "keypreview.h"
 #include "messageboxservice.h"
 #include "syncset.h"
 
@@ -13,7 +11,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -22,20 +19,11 @@ namespace {
 
 constexpr qint32 kHelpContext = 7;
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *result = new QPushButton(text, parent);
-    result->setObjectName(name);
-    result->setAutoDefault(false);
-    return result;
-}
-
 // A frame with a path box and its two browse buttons.
 QGroupBox *pathFrame(const QString &name, const QString &caption, QLineEdit *box, QPushButton *fileButton,
                      QPushButton *folderButton, QWidget *parent)
 {
-    auto *frame = new QGroupBox(caption, parent);
-    frame->setObjectName(name);
+    auto *frame = namedWidget<QGroupBox>(name, caption, parent);
     box->setParent(frame);
     fileButton->setParent(frame);
     folderButton->setParent(frame);
@@ -52,8 +40,7 @@ QGroupBox *pathFrame(const QString &name, const QString &caption, QLineEdit *box
 
 QLineEdit *pathBox(const QString &name)
 {
-    auto *box = new QLineEdit;
-    box->setObjectName(name);
+    auto *box = namedWidget<QLineEdit>(name);
     keepTrimmed(box);
     return box;
 }
@@ -65,38 +52,33 @@ const QString folderNote =
 } // namespace
 
 formNewSet::formNewSet(QWidget *parent)
-    : QDialog(parent), m_header(new EditorHeader(this)), m_txtSource(pathBox(QStringLiteral("txtSource"))),
+    : EditorDialog(cancelTag(), kHelpContext, parent), m_txtSource(pathBox(QStringLiteral("txtSource"))),
       m_txtDestination(pathBox(QStringLiteral("txtDestination"))),
-      m_cmdOK(button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this)), m_tag(cancelTag())
+      m_cmdOK(createDialogButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this))
 {
     setObjectName(QStringLiteral("formNewSet"));
-    removeCloseCommand(this);
 
-    auto *cmdSourceFile = button(QStringLiteral("cmdSourceFile"), QStringLiteral("Browse for File..."), this);
+    auto *cmdSourceFile =
+        createDialogButton(QStringLiteral("cmdSourceFile"), QStringLiteral("Browse for File..."), this);
     auto *cmdSourceFolder =
-        button(QStringLiteral("cmdSourceFolder"), QStringLiteral("Browse for Folder..."), this);
+        createDialogButton(QStringLiteral("cmdSourceFolder"), QStringLiteral("Browse for Folder..."), this);
     auto *cmdDestinationFile =
-        button(QStringLiteral("cmdDestinationFile"), QStringLiteral("Browse for File..."), this);
-    auto *cmdDestinationFolder =
-        button(QStringLiteral("cmdDestinationFolder"), QStringLiteral("Browse for Folder..."), this);
-    auto *cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
+        createDialogButton(QStringLiteral("cmdDestinationFile"), QStringLiteral("Browse for File..."), this);
+    auto *cmdDestinationFolder = createDialogButton(QStringLiteral("cmdDestinationFolder"),
+                                                    QStringLiteral("Browse for Folder..."), this);
+    auto *cmdCancel = createDialogButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     m_cmdOK->setDefault(true);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_cmdOK);
-    buttons->addWidget(cmdCancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
-    layout->addWidget(m_header);
+    layout->addWidget(header());
     layout->addWidget(pathFrame(QStringLiteral("frmSource"), QStringLiteral("Source File/Folder"),
                                 m_txtSource, cmdSourceFile, cmdSourceFolder, this));
     layout->addWidget(pathFrame(QStringLiteral("frmDestination"), QStringLiteral("Destination File/Folder"),
                                 m_txtDestination, cmdDestinationFile, cmdDestinationFolder, this));
     layout->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(m_cmdOK, cmdCancel));
     setFixedSize(480, sizeHint().height());
 
     connect(m_cmdOK, &QPushButton::clicked, this, &formNewSet::accept);
@@ -111,17 +93,11 @@ formNewSet::formNewSet(QWidget *parent)
             m_txtDestination,
             QStringLiteral("Please select a destination folder where synchronized files will be placed."));
     });
-    installKeyPreview(this, [this](QKeyEvent *key) { return previewKey(key); });
 }
 
 QString formNewSet::cancelTag()
 {
     return QStringLiteral("CANCEL");
-}
-
-void formNewSet::setHeader(const QString &caption, const QString &description, const QString &iconPath)
-{
-    m_header->setHeader(caption, description, iconPath);
 }
 
 void formNewSet::setPaths(const QString &source, const QString &destination)
@@ -162,28 +138,7 @@ void formNewSet::accept()
         showMessage(refusal);
         return;
     }
-    m_tag = m_txtSource->text() + syncSetFieldSeparator + m_txtDestination->text();
-    QDialog::accept();
-}
-
-void formNewSet::reject()
-{
-    m_tag = cancelTag();
-    QDialog::reject();
-}
-
-bool formNewSet::previewKey(QKeyEvent *key)
-{
-    if (key->key() == Qt::Key_F1) {
-        showHelp(this, kHelpContext);
-        return true;
-    }
-    if (isEnterKey(key)) {
-        if (!clickFocusedButton(this))
-            m_cmdOK->click();
-        return true;
-    }
-    return false;
+    finish(m_txtSource->text() + syncSetFieldSeparator + m_txtDestination->text());
 }
 
 void formNewSet::browseFile(QLineEdit *box, bool forSource)

@@ -2,8 +2,6 @@
 
 #include "dialoghelpers.h"
 #include "editorheader.h"
-#include "helpviewer.h"
-#include "keypreview.h"
 #include "messageboxservice.h"
 #include "syncset.h"
 
@@ -21,18 +19,9 @@ namespace {
 
 constexpr qint32 kHelpContext = 9;
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *result = new QPushButton(text, parent);
-    result->setObjectName(name);
-    result->setAutoDefault(false);
-    return result;
-}
-
 QLineEdit *readOnlyBox(const QString &name, QWidget *parent)
 {
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
+    auto *box = namedWidget<QLineEdit>(name, parent);
     box->setReadOnly(true);
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
@@ -40,22 +29,14 @@ QLineEdit *readOnlyBox(const QString &name, QWidget *parent)
     return box;
 }
 
-QGroupBox *frame(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *result = new QGroupBox(caption, parent);
-    result->setObjectName(name);
-    return result;
-}
-
 } // namespace
 
-formSetFilters::formSetFilters(QWidget *parent)
-    : QDialog(parent), m_header(new EditorHeader(this)), m_tag(cancelTag())
+formSetFilters::formSetFilters(QWidget *parent) : EditorDialog(cancelTag(), kHelpContext, parent)
 {
     setObjectName(QStringLiteral("formSetFilters"));
-    removeCloseCommand(this);
 
-    auto *frmInfo = frame(QStringLiteral("frmInfo"), QStringLiteral("Set Information"), this);
+    auto *frmInfo =
+        namedWidget<QGroupBox>(QStringLiteral("frmInfo"), QStringLiteral("Set Information"), this);
     m_txtSource = readOnlyBox(QStringLiteral("txtSource"), frmInfo);
     m_txtDestination = readOnlyBox(QStringLiteral("txtDestination"), frmInfo);
     auto *infoLayout = new QFormLayout(frmInfo);
@@ -63,21 +44,22 @@ formSetFilters::formSetFilters(QWidget *parent)
     infoLayout->addRow(QStringLiteral("Source:"), m_txtSource);
     infoLayout->addRow(QStringLiteral("Destination:"), m_txtDestination);
 
-    m_frmFilters = frame(QStringLiteral("frmFilters"), QString(), this);
-    m_lstFilters = new QListWidget(m_frmFilters);
-    m_lstFilters->setObjectName(QStringLiteral("lstFilters"));
+    m_frmFilters = namedWidget<QGroupBox>(QStringLiteral("frmFilters"), this);
+    m_lstFilters = namedWidget<QListWidget>(QStringLiteral("lstFilters"), m_frmFilters);
     m_lstFilters->setSelectionMode(QAbstractItemView::SingleSelection);
-    auto *frmAdd = frame(QStringLiteral("frmAdd"), QStringLiteral("Add Filter"), m_frmFilters);
-    m_txtAdd = new QLineEdit(frmAdd);
-    m_txtAdd->setObjectName(QStringLiteral("txtAdd"));
+    auto *frmAdd =
+        namedWidget<QGroupBox>(QStringLiteral("frmAdd"), QStringLiteral("Add Filter"), m_frmFilters);
+    m_txtAdd = namedWidget<QLineEdit>(QStringLiteral("txtAdd"), frmAdd);
     keepTrimmed(m_txtAdd);
-    m_cmdAdd = button(QStringLiteral("cmdAdd"), QStringLiteral("&Add Filter"), frmAdd);
+    m_cmdAdd = createDialogButton(QStringLiteral("cmdAdd"), QStringLiteral("&Add Filter"), frmAdd);
     auto *addLayout = new QVBoxLayout(frmAdd);
     addLayout->setContentsMargins(10, 8, 10, 10);
     addLayout->addWidget(m_txtAdd);
     addLayout->addWidget(m_cmdAdd, 0, Qt::AlignRight);
-    auto *frmRemove = frame(QStringLiteral("frmRemove"), QStringLiteral("Remove Filter"), m_frmFilters);
-    m_cmdRemove = button(QStringLiteral("cmdRemove"), QStringLiteral("&Remove Filter"), frmRemove);
+    auto *frmRemove =
+        namedWidget<QGroupBox>(QStringLiteral("frmRemove"), QStringLiteral("Remove Filter"), m_frmFilters);
+    m_cmdRemove =
+        createDialogButton(QStringLiteral("cmdRemove"), QStringLiteral("&Remove Filter"), frmRemove);
     auto *removeLayout = new QVBoxLayout(frmRemove);
     removeLayout->setContentsMargins(10, 8, 10, 10);
     removeLayout->addWidget(m_cmdRemove, 0, Qt::AlignRight);
@@ -90,20 +72,15 @@ formSetFilters::formSetFilters(QWidget *parent)
     filtersLayout->addWidget(m_lstFilters, 1);
     filtersLayout->addLayout(editColumn);
 
-    m_cmdOK = button(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
-    m_cmdCancel = button(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_cmdOK);
-    buttons->addWidget(m_cmdCancel);
-
+    m_cmdOK = createDialogButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    m_cmdCancel = createDialogButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
-    layout->addWidget(m_header);
+    layout->addWidget(header());
     layout->addWidget(frmInfo);
     layout->addWidget(m_frmFilters, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(m_cmdOK, m_cmdCancel));
     setFixedSize(500, 440);
 
     const QList<QWidget *> tabOrder{m_cmdCancel,  m_txtSource, m_txtDestination, m_cmdOK,
@@ -119,17 +96,11 @@ formSetFilters::formSetFilters(QWidget *parent)
     connect(m_cmdRemove, &QPushButton::clicked, this, &formSetFilters::removeFilter);
     m_txtAdd->installEventFilter(this);
     m_lstFilters->installEventFilter(this);
-    installKeyPreview(this, [this](QKeyEvent *key) { return previewKey(key); });
 }
 
 QString formSetFilters::cancelTag()
 {
     return QString(syncSetFieldSeparator);
-}
-
-void formSetFilters::setHeader(const QString &caption, const QString &description, const QString &iconPath)
-{
-    m_header->setHeader(caption, description, iconPath);
 }
 
 void formSetFilters::setSetInformation(const QString &source, const QString &destination)
@@ -153,14 +124,7 @@ void formSetFilters::accept()
     QStringList filters;
     for (int row = 0; row < m_lstFilters->count(); ++row)
         filters.append(m_lstFilters->item(row)->text());
-    m_tag = filters.isEmpty() ? QString() : convertFilterArray2String(filters);
-    QDialog::accept();
-}
-
-void formSetFilters::reject()
-{
-    m_tag = cancelTag();
-    QDialog::reject();
+    finish(filters.isEmpty() ? QString() : convertFilterArray2String(filters));
 }
 
 bool formSetFilters::eventFilter(QObject *watched, QEvent *event)
@@ -178,21 +142,7 @@ bool formSetFilters::eventFilter(QObject *watched, QEvent *event)
         if (key->key() == Qt::Key_Delete && !key->isAutoRepeat())
             removeFilter();
     }
-    return QDialog::eventFilter(watched, event);
-}
-
-bool formSetFilters::previewKey(QKeyEvent *key)
-{
-    if (key->key() == Qt::Key_F1) {
-        showHelp(this, kHelpContext);
-        return true;
-    }
-    if (isEnterKey(key)) {
-        if (!clickFocusedButton(this) && m_defaultButton)
-            m_defaultButton->click();
-        return true;
-    }
-    return false;
+    return EditorDialog::eventFilter(watched, event);
 }
 
 void formSetFilters::addFilter()

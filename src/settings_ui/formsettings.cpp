@@ -14,7 +14,6 @@
 #include "schedule.h"
 #include "settingsstore.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,15 +27,6 @@ constexpr int kPageCount = 6;
 constexpr int kTimingPage = 4;
 // Help context numbers of the pages follow on from this one: 6 for the first tab.
 constexpr qint32 kHelpContextBeforeFirstPage = 5;
-
-QPushButton *dialogButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setMinimumWidth(88);
-    return button;
-}
 
 } // namespace
 
@@ -62,18 +52,13 @@ formSettings::formSettings(QWidget *parent)
         m_tabStrip->widget(page)->setEnabled(false);
     }
 
-    auto *cmdOK = dialogButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
-    auto *cmdCancel = dialogButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-
+    auto *cmdOK = createDialogButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    auto *cmdCancel = createDialogButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(10);
     layout->addWidget(m_tabStrip, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(cmdOK, cmdCancel));
     setFixedSize(585, 372);
 
     connect(cmdOK, &QPushButton::clicked, this, &formSettings::accept);

@@ -61,8 +61,8 @@ PageFilters::PageFilters(QList<SyncSet> &workingSets, QWidget *parent)
     : SetListPage(workingSets, QStringLiteral(":/icons/page-filters.svg"),
                   QStringLiteral("Sets inclusion and exclusion filters for different file types."),
                   QStringLiteral("lstFilter"),
-                  {idHeader(), sourceHeader(), destinationHeader(), inclusionFiltersHeader(),
-                   exclusionFiltersHeader()},
+                  setColumnHeaders({SetColumn::Id, SetColumn::Source, SetColumn::Destination,
+                                    SetColumn::InclusionFilters, SetColumn::ExclusionFilters}),
                   parent),
       m_cmdInclusion(addButton(QStringLiteral("cmdFilterInc"), QStringLiteral("Set I&nclusion Filters"))),
       m_cmdExclusion(addButton(QStringLiteral("cmdFilterExc"), QStringLiteral("Set E&xclusion Filters")))

@@ -17,7 +17,9 @@ PageRevisions::PageRevisions(QList<SyncSet> &workingSets, QWidget *parent)
     : SetListPage(workingSets, QStringLiteral(":/icons/page-revisions.svg"),
                   QStringLiteral("Specifies if revisions of synchronized files are saved or not."),
                   QStringLiteral("lstRev"),
-                  {idHeader(), sourceHeader(), destinationHeader(), saveRevisionsHeader()}, parent)
+                  setColumnHeaders(
+                      {SetColumn::Id, SetColumn::Source, SetColumn::Destination, SetColumn::SaveRevisions}),
+                  parent)
 {
     connect(addButton(QStringLiteral("cmdRevSave"), QStringLiteral("&Save Revisions")), &QPushButton::clicked,
             this, [this] { setSaveRevisions(true); });

@@ -46,8 +46,9 @@ PageSets::PageSets(QList<SyncSet> &workingSets, QWidget *parent)
     : SetListPage(workingSets, QStringLiteral(":/icons/page-sets.svg"),
                   QStringLiteral("Designate source and destination files and folders for synchronization."),
                   QStringLiteral("lstSD"),
-                  {idHeader(), sourceHeader(), destinationHeader(), saveRevisionsHeader(),
-                   inclusionFiltersHeader(), exclusionFiltersHeader()},
+                  setColumnHeaders({SetColumn::Id, SetColumn::Source, SetColumn::Destination,
+                                    SetColumn::SaveRevisions, SetColumn::InclusionFilters,
+                                    SetColumn::ExclusionFilters}),
                   parent)
 {
     for (int column = kVisibleColumns; column < list()->columnCount(); ++column)

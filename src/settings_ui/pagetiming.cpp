@@ -16,8 +16,7 @@ namespace {
 
 QLineEdit *timingBox(const QString &name, QWidget *parent)
 {
-    auto *box = new QLineEdit(QStringLiteral("00"), parent);
-    box->setObjectName(name);
+    auto *box = namedWidget<QLineEdit>(name, QStringLiteral("00"), parent);
     box->setFixedWidth(56);
     box->setAlignment(Qt::AlignRight);
     acceptDigitsOnly(box);
@@ -26,17 +25,19 @@ QLineEdit *timingBox(const QString &name, QWidget *parent)
 
 QLabel *label(const QString &name, const QString &text, QWidget *buddy, QWidget *parent)
 {
-    auto *result = new QLabel(text, parent);
-    result->setObjectName(name);
+    auto *result = namedWidget<QLabel>(name, text, parent);
     result->setBuddy(buddy);
     return result;
 }
 
-QGroupBox *frame(const QString &name, QWidget *parent)
+// Lays the controls of a timing frame out in one line.
+void layOutInRow(QWidget *frame, const QList<QWidget *> &controls)
 {
-    auto *result = new QGroupBox(parent);
-    result->setObjectName(name);
-    return result;
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(16, 8, 16, 12);
+    for (QWidget *control : controls)
+        row->addWidget(control);
+    row->addStretch(1);
 }
 
 bool readNumber(const QLineEdit *box, int &value)
@@ -51,17 +52,17 @@ bool readNumber(const QLineEdit *box, int &value)
 PageTiming::PageTiming(QWidget *parent)
     : SettingsPage(QStringLiteral(":/icons/page-timing.svg"),
                    QStringLiteral("Specify how often synchronization takes place."), parent),
-      m_optRecursive(new QRadioButton(QStringLiteral("&Recursive Timing"), this)),
-      m_optSpecified(new QRadioButton(QStringLiteral("&Specified Time"), this)),
-      m_frmRecursive(frame(QStringLiteral("frmTimingRecursive"), this)),
-      m_frmSpecified(frame(QStringLiteral("frmTimingSpecified"), this)),
+      m_optRecursive(namedWidget<QRadioButton>(QStringLiteral("optTimingRecursive"),
+                                               QStringLiteral("&Recursive Timing"), this)),
+      m_optSpecified(namedWidget<QRadioButton>(QStringLiteral("optTimingSpecified"),
+                                               QStringLiteral("&Specified Time"), this)),
+      m_frmRecursive(namedWidget<QGroupBox>(QStringLiteral("frmTimingRecursive"), this)),
+      m_frmSpecified(namedWidget<QGroupBox>(QStringLiteral("frmTimingSpecified"), this)),
       m_txtRecursive(timingBox(QStringLiteral("txtTimingRecursive"), m_frmRecursive)),
-      m_cboDay(new QComboBox(m_frmSpecified)),
+      m_cboDay(namedWidget<QComboBox>(QStringLiteral("cboTimingSpecified"), m_frmSpecified)),
       m_txtHour(timingBox(QStringLiteral("txtTimingSpecifiedHour"), m_frmSpecified)),
       m_txtMinute(timingBox(QStringLiteral("txtTimingSpecifiedMinute"), m_frmSpecified))
 {
-    m_optRecursive->setObjectName(QStringLiteral("optTimingRecursive"));
-    m_optSpecified->setObjectName(QStringLiteral("optTimingSpecified"));
     auto *group = new QButtonGroup(this);
     group->addButton(m_optRecursive);
     group->addButton(m_optSpecified);
@@ -70,14 +71,8 @@ PageTiming::PageTiming(QWidget *parent)
                             m_txtRecursive, m_frmRecursive);
     m_lblRecursive2 =
         label(QStringLiteral("lblTimingRecursive2"), QStringLiteral("minutes."), nullptr, m_frmRecursive);
-    auto *recursiveRow = new QHBoxLayout(m_frmRecursive);
-    recursiveRow->setContentsMargins(16, 8, 16, 12);
-    recursiveRow->addWidget(m_lblRecursive1);
-    recursiveRow->addWidget(m_txtRecursive);
-    recursiveRow->addWidget(m_lblRecursive2);
-    recursiveRow->addStretch(1);
+    layOutInRow(m_frmRecursive, {m_lblRecursive1, m_txtRecursive, m_lblRecursive2});
 
-    m_cboDay->setObjectName(QStringLiteral("cboTimingSpecified"));
     m_cboDay->addItems({QStringLiteral("Day"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
                         QStringLiteral("Wednesday"), QStringLiteral("Thursday"), QStringLiteral("Friday"),
                         QStringLiteral("Saturday"), QStringLiteral("Sunday")});
@@ -86,16 +81,8 @@ PageTiming::PageTiming(QWidget *parent)
         label(QStringLiteral("lblTimingSpecified1"), QStringLiteral("E&very"), m_cboDay, m_frmSpecified);
     m_lblSpecified2 =
         label(QStringLiteral("lblTimingSpecified2"), QStringLiteral("&at"), m_txtHour, m_frmSpecified);
-    auto *specifiedRow = new QHBoxLayout(m_frmSpecified);
-    specifiedRow->setContentsMargins(16, 8, 16, 12);
-    specifiedRow->addWidget(m_lblSpecified1);
-    specifiedRow->addWidget(m_cboDay);
-    specifiedRow->addSpacing(8);
-    specifiedRow->addWidget(m_lblSpecified2);
-    specifiedRow->addWidget(m_txtHour);
-    specifiedRow->addWidget(new QLabel(QStringLiteral(":"), m_frmSpecified));
-    specifiedRow->addWidget(m_txtMinute);
-    specifiedRow->addStretch(1);
+    layOutInRow(m_frmSpecified, {m_lblSpecified1, m_cboDay, m_lblSpecified2, m_txtHour,
+                                 new QLabel(QStringLiteral(":"), m_frmSpecified), m_txtMinute});
 
     body()->addWidget(new TitledFrame(m_optRecursive, m_frmRecursive, this));
     body()->addSpacing(6);

@@ -5,29 +5,19 @@
 #include <QCheckBox>
 #include <QVBoxLayout>
 
-namespace {
-
-QCheckBox *warningBox(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *box = new QCheckBox(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-} // namespace
-
 PageWarnings::PageWarnings(QWidget *parent)
     : SettingsPage(
           QStringLiteral(":/icons/page-warnings.svg"),
           QStringLiteral("Determine if and when Folvex will alert user if a warning situation arises."),
           parent),
       m_chkDestinationNotFound(
-          warningBox(QStringLiteral("chkWarningD04"),
-                     QStringLiteral("Warn if &destination disk not found (not in drive)"), this)),
-      m_chkDestinationFull(warningBox(QStringLiteral("chkWarningDFull"),
-                                      QStringLiteral("Warn if destination disk is &full"), this)),
-      m_chkSourceNotFound(warningBox(QStringLiteral("chkWarningS04"),
-                                     QStringLiteral("Warn if &source file(s)/folder(s) not found"), this))
+          namedWidget<QCheckBox>(QStringLiteral("chkWarningD04"),
+                                 QStringLiteral("Warn if &destination disk not found (not in drive)"), this)),
+      m_chkDestinationFull(namedWidget<QCheckBox>(QStringLiteral("chkWarningDFull"),
+                                                  QStringLiteral("Warn if destination disk is &full"), this)),
+      m_chkSourceNotFound(
+          namedWidget<QCheckBox>(QStringLiteral("chkWarningS04"),
+                                 QStringLiteral("Warn if &source file(s)/folder(s) not found"), this))
 {
     auto *boxes = new QVBoxLayout;
     boxes->setContentsMargins(24, 8, 0, 0);

@@ -24,9 +24,7 @@ SetListPage::SetListPage(QList<SyncSet> &workingSets, const QString &iconPath, c
 
 QPushButton *SetListPage::addButton(const QString &name, const QString &text)
 {
-    auto *button = new QPushButton(text, this);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    auto *button = createDialogButton(name, text, this);
     button->setMinimumWidth(120);
     m_buttons->addWidget(button);
     return button;

@@ -21,34 +21,20 @@ int margin(const QWidget *list)
 
 } // namespace
 
-QString idHeader()
+QStringList setColumnHeaders(const QList<SetColumn> &columns)
 {
-    return QStringLiteral("Folvex ID#");
-}
-
-QString sourceHeader()
-{
-    return QStringLiteral("Source");
-}
-
-QString destinationHeader()
-{
-    return QStringLiteral("Destination");
-}
-
-QString saveRevisionsHeader()
-{
-    return QStringLiteral("Save Revisions");
-}
-
-QString inclusionFiltersHeader()
-{
-    return QStringLiteral("Inclusion Filters");
-}
-
-QString exclusionFiltersHeader()
-{
-    return QStringLiteral("Exclusion Filters");
+    QStringList headers;
+    for (const SetColumn column : columns) {
+        switch (column) {
+        case SetColumn::Id: headers.append(QStringLiteral("Folvex ID#")); break;
+        case SetColumn::Source: headers.append(QStringLiteral("Source")); break;
+        case SetColumn::Destination: headers.append(QStringLiteral("Destination")); break;
+        case SetColumn::SaveRevisions: headers.append(QStringLiteral("Save Revisions")); break;
+        case SetColumn::InclusionFilters: headers.append(QStringLiteral("Inclusion Filters")); break;
+        case SetColumn::ExclusionFilters: headers.append(QStringLiteral("Exclusion Filters")); break;
+        }
+    }
+    return headers;
 }
 
 QString revisionsCell(bool saveRevisions)

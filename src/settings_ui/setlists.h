@@ -8,13 +8,10 @@
 
 #include <functional>
 
-// The column headers the set lists share.
-QString idHeader();
-QString sourceHeader();
-QString destinationHeader();
-QString saveRevisionsHeader();
-QString inclusionFiltersHeader();
-QString exclusionFiltersHeader();
+// The columns the set lists choose theirs from.
+enum class SetColumn { Id, Source, Destination, SaveRevisions, InclusionFilters, ExclusionFilters };
+
+QStringList setColumnHeaders(const QList<SetColumn> &columns);
 
 // "Yes" or "No", as the lists show the save-revisions flag.
 QString revisionsCell(bool saveRevisions);

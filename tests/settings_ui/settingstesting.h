@@ -3,9 +3,12 @@
 #include "helpviewer.h"
 #include "syncset.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +58,14 @@ inline void clickHeader(QTreeWidget *list, int column)
     auto *header = list->header();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
+// What an editor's header shows: window caption, frame caption, description, icon.
+inline QStringList headerTexts(const QDialog *editor)
+{
+    return {editor->windowTitle(), control<QGroupBox>(editor, "Frame1")->title(),
+            control<QLabel>(editor, "Label1")->text(),
+            control<QLabel>(editor, "Image1")->property("iconPath").toString()};
 }
 
 // Records the help context numbers asked for while it lives.

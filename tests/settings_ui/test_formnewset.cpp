@@ -37,10 +37,8 @@ private slots:
     void cancelAndEscapeGiveCancel();
     void f1OpensSetHelp();
     void boxesStayTrimmed();
-    void folderPickerAddsTheSeparator_data();
-    void folderPickerAddsTheSeparator();
-    void filePickerFillsTheBox_data();
-    void filePickerFillsTheBox();
+    void browseButtonsFillTheBox_data();
+    void browseButtonsFillTheBox();
     void windowHasNoCloseCommand();
 
 private:
@@ -185,88 +183,73 @@ void TestFormNewSet::boxesStayTrimmed()
     QCOMPARE(control<QLineEdit>(m_editor.get(), "txtDestination")->text(), QStringLiteral("/backup/"));
 }
 
-void TestFormNewSet::folderPickerAddsTheSeparator_data()
+void TestFormNewSet::browseButtonsFillTheBox_data()
 {
     QTest::addColumn<QString>("buttonName");
     QTest::addColumn<QString>("boxName");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<bool>("choose");
-    const QString sourceTitle = QStringLiteral("Please select a source folder to synchronize.");
-    const QString destinationTitle =
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("expected");
+    const QString sourceFolder = QStringLiteral("Please select a source folder to synchronize.");
+    const QString destinationFolder =
         QStringLiteral("Please select a destination folder where synchronized files will be placed.");
-    QTest::newRow("source, chosen") << "cmdSourceFolder"
-                                    << "txtSource" << sourceTitle << true;
-    QTest::newRow("source, cancelled") << "cmdSourceFolder"
-                                       << "txtSource" << sourceTitle << false;
-    QTest::newRow("destination, chosen") << "cmdDestinationFolder"
-                                         << "txtDestination" << destinationTitle << true;
-    QTest::newRow("destination, cancelled") << "cmdDestinationFolder"
-                                            << "txtDestination" << destinationTitle << false;
+    // A folder gets its separator; a cancelled picker empties the box (a lone separator
+    // would name the root folder here).
+    QTest::newRow("source folder") << "cmdSourceFolder"
+                                   << "txtSource" << sourceFolder << "docs"
+                                   << "docs/";
+    QTest::newRow("source folder, cancelled") << "cmdSourceFolder"
+                                              << "txtSource" << sourceFolder << ""
+                                              << "";
+    QTest::newRow("destination folder") << "cmdDestinationFolder"
+                                        << "txtDestination" << destinationFolder << "docs"
+                                        << "docs/";
+    QTest::newRow("destination folder, cancelled") << "cmdDestinationFolder"
+                                                   << "txtDestination" << destinationFolder << ""
+                                                   << "";
+    QTest::newRow("source file") << "cmdSourceFile"
+                                 << "txtSource"
+                                 << "Select source file..."
+                                 << "single.txt"
+                                 << "single.txt";
+    QTest::newRow("source file, cancelled") << "cmdSourceFile"
+                                            << "txtSource"
+                                            << "Select source file..."
+                                            << ""
+                                            << "";
+    QTest::newRow("destination file") << "cmdDestinationFile"
+                                      << "txtDestination"
+                                      << "Select destination file..."
+                                      << "single.txt"
+                                      << "single.txt";
+    QTest::newRow("destination file, cancelled") << "cmdDestinationFile"
+                                                 << "txtDestination"
+                                                 << "Select destination file..."
+                                                 << ""
+                                                 << "";
 }
 
-void TestFormNewSet::folderPickerAddsTheSeparator()
+void TestFormNewSet::browseButtonsFillTheBox()
 {
     QFETCH(QString, buttonName);
     QFETCH(QString, boxName);
     QFETCH(QString, title);
-    QFETCH(bool, choose);
+    QFETCH(QString, chosen);
+    QFETCH(QString, expected);
     auto *box = control<QLineEdit>(m_editor.get(), boxName);
     box->setText(QStringLiteral("/before/"));
     QString shownTitle;
     whenModalOpens<QFileDialog>([&](QFileDialog *picker) {
         shownTitle = picker->windowTitle();
-        if (!choose)
+        if (chosen.isEmpty())
             return;
         picker->setDirectory(path(""));
-        picker->selectFile(QStringLiteral("docs"));
+        picker->selectFile(chosen);
         static_cast<QDialog *>(picker)->accept();
     });
     control<QPushButton>(m_editor.get(), buttonName)->click();
     QCOMPARE(shownTitle, title);
-    // A cancelled picker empties the box: a lone separator would name the root folder here.
-    QCOMPARE(box->text(), choose ? path("docs/") : QString());
-}
-
-void TestFormNewSet::filePickerFillsTheBox_data()
-{
-    QTest::addColumn<QString>("buttonName");
-    QTest::addColumn<QString>("boxName");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<bool>("choose");
-    QTest::newRow("source, chosen") << "cmdSourceFile"
-                                    << "txtSource"
-                                    << "Select source file..." << true;
-    QTest::newRow("source, cancelled") << "cmdSourceFile"
-                                       << "txtSource"
-                                       << "Select source file..." << false;
-    QTest::newRow("destination, chosen") << "cmdDestinationFile"
-                                         << "txtDestination"
-                                         << "Select destination file..." << true;
-    QTest::newRow("destination, cancelled") << "cmdDestinationFile"
-                                            << "txtDestination"
-                                            << "Select destination file..." << false;
-}
-
-void TestFormNewSet::filePickerFillsTheBox()
-{
-    QFETCH(QString, buttonName);
-    QFETCH(QString, boxName);
-    QFETCH(QString, title);
-    QFETCH(bool, choose);
-    auto *box = control<QLineEdit>(m_editor.get(), boxName);
-    box->setText(QStringLiteral("/before.txt"));
-    QString shownTitle;
-    whenModalOpens<QFileDialog>([&](QFileDialog *picker) {
-        shownTitle = picker->windowTitle();
-        if (!choose)
-            return;
-        picker->setDirectory(path(""));
-        picker->selectFile(QStringLiteral("single.txt"));
-        static_cast<QDialog *>(picker)->accept();
-    });
-    control<QPushButton>(m_editor.get(), buttonName)->click();
-    QCOMPARE(shownTitle, title);
-    QCOMPARE(box->text(), choose ? path("single.txt") : QString());
+    QCOMPARE(box->text(), expected.isEmpty() ? QString() : path(expected));
 }
 
 void TestFormNewSet::windowHasNoCloseCommand()

@@ -57,8 +57,8 @@ private slots:
     void okWithoutSetsAsksFirst();
     void okRefusesAnUnusableTimingBox_data();
     void okRefusesAnUnusableTimingBox();
-    void failedSetFileSaveAnsweredNoKeepsTheDialogOpen();
-    void failedSetFileSaveAnsweredYesCloses();
+    void failedSetFileSave_data();
+    void failedSetFileSave();
     void cancelDropsEverything_data();
     void cancelDropsEverything();
 
@@ -494,10 +494,18 @@ void TestFormSettings::okRefusesAnUnusableTimingBox()
     QCOMPARE(told.count(), 0);
 }
 
-void TestFormSettings::failedSetFileSaveAnsweredNoKeepsTheDialogOpen()
+void TestFormSettings::failedSetFileSave_data()
 {
+    QTest::addColumn<bool>("answerYes");
+    QTest::newRow("answered No: the dialog stays open") << false;
+    QTest::newRow("answered Yes: it goes on as if saved") << true;
+}
+
+void TestFormSettings::failedSetFileSave()
+{
+    QFETCH(bool, answerYes);
     makeSetFileUnwritable();
-    m_boxes->answerNext(MessageAnswer::No);
+    m_boxes->answerNext(answerYes ? MessageAnswer::Yes : MessageAnswer::No);
     formSettings dialog;
     QSignalSpy told(&dialog, &formSettings::syncStateChanged);
     dialog.show();
@@ -511,29 +519,20 @@ void TestFormSettings::failedSetFileSaveAnsweredNoKeepsTheDialogOpen()
     QCOMPARE(shown.at(1).text, setFileQuestion);
     QCOMPARE(shown.at(1).icon, MessageIcon::Warning);
     QCOMPARE(shown.at(1).buttons, MessageButtons::YesNo);
-    QVERIFY(dialog.isVisible());
-    QCOMPARE(told.count(), 0);
-    // What came before the set file stays written, also after a Cancel.
+    QCOMPARE(dialog.isVisible(), !answerYes);
+    QCOMPARE(told.count(), answerYes ? 1 : 0);
+    // What came before the set file is written either way, and a Cancel does not undo it.
     QCOMPARE(gSyncSets.size(), 3);
     QVERIFY(!gSettings.enabled);
+    QCOMPARE(getSetting("folvexe", "missing"), QStringLiteral("0"));
+    if (answerYes) {
+        QCOMPARE(gNextSync, m_clock->now().addSecs(15 * 60));
+        return;
+    }
     control<QPushButton>(&dialog, "cmdCancel")->click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(getSetting("folvexe", "missing"), QStringLiteral("0"));
     QCOMPARE(gSyncSets.size(), 3);
-}
-
-void TestFormSettings::failedSetFileSaveAnsweredYesCloses()
-{
-    makeSetFileUnwritable();
-    m_boxes->answerNext(MessageAnswer::Yes);
-    formSettings dialog;
-    QSignalSpy told(&dialog, &formSettings::syncStateChanged);
-    dialog.show();
-    control<QPushButton>(&dialog, "cmdOK")->click();
-    QCOMPARE(m_boxes->texts().last(), setFileQuestion);
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(told.count(), 1);
-    QCOMPARE(gNextSync, m_clock->now().addSecs(15 * 60));
 }
 
 void TestFormSettings::cancelDropsEverything_data()

@@ -1,17 +1,9 @@
 #include "formsetfilters.h"
-#include "formsettings.h"
-#include "globals.h"
 #include "modaldialogs.h"
-#include "scriptedmessageboxes.h"
-#include "settingstesting.h"
-#include "tempconfig.h"
+#include "settingsdialogfixture.h"
 
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
-#include <QTabWidget>
 
 namespace {
 
@@ -24,10 +16,7 @@ const QString inclusionAlreadySet =
 
 struct FilterEditorSeen {
     bool opened = false;
-    QString caption;
-    QString frameCaption;
-    QString description;
-    QString icon;
+    QStringList header;
     QString source;
     QString destination;
     QString listCaption;
@@ -41,10 +30,7 @@ void answerFilterEditor(FilterEditorSeen &seen, const QStringList &added, bool r
 {
     whenModalOpens<formSetFilters>([&seen, added, removeAll, ok](formSetFilters *editor) {
         seen.opened = true;
-        seen.caption = editor->windowTitle();
-        seen.frameCaption = control<QGroupBox>(editor, "Frame1")->title();
-        seen.description = control<QLabel>(editor, "Label1")->text();
-        seen.icon = control<QLabel>(editor, "Image1")->property("iconPath").toString();
+        seen.header = headerTexts(editor);
         seen.source = control<QLineEdit>(editor, "txtSource")->text();
         seen.destination = control<QLineEdit>(editor, "txtDestination")->text();
         seen.listCaption = control<QGroupBox>(editor, "frmFilters")->title();
@@ -63,7 +49,7 @@ void answerFilterEditor(FilterEditorSeen &seen, const QStringList &added, bool r
 
 } // namespace
 
-class TestPageFilters : public QObject
+class TestPageFilters : public QObject, private SettingsDialogFixture
 {
     Q_OBJECT
 
@@ -86,21 +72,13 @@ private slots:
     void semicolonSplitsAFilter();
 
 private:
-    void openDialog();
-    QTreeWidget *lstFilter() const { return control<QTreeWidget>(m_dialog.get(), "lstFilter"); }
-    QPushButton *button(const QString &name) const { return control<QPushButton>(m_dialog.get(), name); }
-
-    QScopedPointer<TempConfig> m_config;
-    QScopedPointer<ScriptedMessageBoxes> m_boxes;
-    QScopedPointer<SourceTree> m_tree;
-    QScopedPointer<formSettings> m_dialog;
+    void openDialog() { SettingsDialogFixture::openDialog(3); }
+    QTreeWidget *lstFilter() const { return list("lstFilter"); }
 };
 
 void TestPageFilters::init()
 {
-    m_config.reset(new TempConfig);
-    m_boxes.reset(new ScriptedMessageBoxes);
-    m_tree.reset(new SourceTree);
+    setUpFixture();
     SyncSet excluding = makeSet(3, m_tree->path("gone/"), "/backup/c/");
     excluding.exclusionFilters = QStringList{"*.tmp"};
     SyncSet including = makeSet(4, m_tree->path("docs/"), "/backup/d/");
@@ -111,57 +89,39 @@ void TestPageFilters::init()
 
 void TestPageFilters::cleanup()
 {
-    m_dialog.reset();
-    m_tree.reset();
-    m_boxes.reset();
-    m_config.reset();
-}
-
-void TestPageFilters::openDialog()
-{
-    m_dialog.reset(new formSettings);
-    m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
-    control<QTabWidget>(m_dialog.get(), "TabStrip1")->setCurrentIndex(3);
+    tearDownFixture();
 }
 
 void TestPageFilters::setButtonOpensThePreparedEditor_data()
 {
     QTest::addColumn<QString>("buttonName");
     QTest::addColumn<QString>("id");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("description");
-    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QStringList>("header");
     QTest::addColumn<QString>("listCaption");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<int>("column");
-    QTest::newRow("inclusion, none yet") << "cmdFilterInc"
-                                         << "1"
-                                         << "Set Inclusion Filters"
-                                         << "Set inclusion filters for this synchronization set."
-                                         << ":/icons/filter-include.svg"
-                                         << "Inclusion Filters" << QStringList() << 3;
-    QTest::newRow("inclusion, two already") << "cmdFilterInc"
-                                            << "4"
-                                            << "Set Inclusion Filters"
-                                            << "Set inclusion filters for this synchronization set."
-                                            << ":/icons/filter-include.svg"
-                                            << "Inclusion Filters" << QStringList{"*.txt", "*.doc"} << 3;
-    QTest::newRow("exclusion, none yet") << "cmdFilterExc"
-                                         << "1"
-                                         << "Set Exclusion Filters"
-                                         << "Set exclusion filters for this synchronization set."
-                                         << ":/icons/filter-exclude.svg"
-                                         << "Exclusion Filters" << QStringList() << 4;
+    const QStringList inclusionHeader{"Set Inclusion Filters", "Set Inclusion Filters",
+                                      "Set inclusion filters for this synchronization set.",
+                                      ":/icons/filter-include.svg"};
+    const QStringList exclusionHeader{"Set Exclusion Filters", "Set Exclusion Filters",
+                                      "Set exclusion filters for this synchronization set.",
+                                      ":/icons/filter-exclude.svg"};
+    QTest::newRow("inclusion, none yet")
+        << "cmdFilterInc"
+        << "1" << inclusionHeader << "Inclusion Filters" << QStringList() << 3;
+    QTest::newRow("inclusion, two already")
+        << "cmdFilterInc"
+        << "4" << inclusionHeader << "Inclusion Filters" << QStringList{"*.txt", "*.doc"} << 3;
+    QTest::newRow("exclusion, none yet")
+        << "cmdFilterExc"
+        << "1" << exclusionHeader << "Exclusion Filters" << QStringList() << 4;
 }
 
 void TestPageFilters::setButtonOpensThePreparedEditor()
 {
     QFETCH(QString, buttonName);
     QFETCH(QString, id);
-    QFETCH(QString, caption);
-    QFETCH(QString, description);
-    QFETCH(QString, icon);
+    QFETCH(QStringList, header);
     QFETCH(QString, listCaption);
     QFETCH(QStringList, shown);
     QFETCH(int, column);
@@ -173,10 +133,7 @@ void TestPageFilters::setButtonOpensThePreparedEditor()
     button(buttonName)->click();
 
     QVERIFY(seen.opened);
-    QCOMPARE(seen.caption, caption);
-    QCOMPARE(seen.frameCaption, caption);
-    QCOMPARE(seen.description, description);
-    QCOMPARE(seen.icon, icon);
+    QCOMPARE(seen.header, header);
     QCOMPARE(seen.source, before.source);
     QCOMPARE(seen.destination, before.destination);
     QCOMPARE(seen.listCaption, listCaption);

@@ -1,13 +1,6 @@
-#include "formsettings.h"
-#include "globals.h"
-#include "scriptedmessageboxes.h"
-#include "settingstesting.h"
-#include "tempconfig.h"
+#include "settingsdialogfixture.h"
 
-#include <QPushButton>
-#include <QTabWidget>
-
-class TestPageRevisions : public QObject
+class TestPageRevisions : public QObject, private SettingsDialogFixture
 {
     Q_OBJECT
 
@@ -24,19 +17,13 @@ private slots:
     void okStoresTheFlagAndCancelDropsIt();
 
 private:
-    void openDialog();
-    QTreeWidget *lstRev() const { return control<QTreeWidget>(m_dialog.get(), "lstRev"); }
-    QPushButton *button(const QString &name) const { return control<QPushButton>(m_dialog.get(), name); }
-
-    QScopedPointer<TempConfig> m_config;
-    QScopedPointer<ScriptedMessageBoxes> m_boxes;
-    QScopedPointer<formSettings> m_dialog;
+    void openDialog() { SettingsDialogFixture::openDialog(2); }
+    QTreeWidget *lstRev() const { return list("lstRev"); }
 };
 
 void TestPageRevisions::init()
 {
-    m_config.reset(new TempConfig);
-    m_boxes.reset(new ScriptedMessageBoxes);
+    setUpFixture();
     SyncSet saving = makeSet(2, "/data/b/", "/backup/b/");
     saving.saveRevisions = true;
     gSyncSets = {makeSet(1, "/data/a/", "/backup/a/"), saving, makeSet(3, "/data/c.txt", "/backup/c.txt")};
@@ -44,17 +31,7 @@ void TestPageRevisions::init()
 
 void TestPageRevisions::cleanup()
 {
-    m_dialog.reset();
-    m_boxes.reset();
-    m_config.reset();
-}
-
-void TestPageRevisions::openDialog()
-{
-    m_dialog.reset(new formSettings);
-    m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
-    control<QTabWidget>(m_dialog.get(), "TabStrip1")->setCurrentIndex(2);
+    tearDownFixture();
 }
 
 void TestPageRevisions::buttonsSetTheFlagOfTheSelectedSet_data()

@@ -1,27 +1,20 @@
 #include "formnewset.h"
-#include "formsettings.h"
-#include "globals.h"
 #include "modaldialogs.h"
-#include "scriptedmessageboxes.h"
-#include "settingstesting.h"
-#include "tempconfig.h"
+#include "settingsdialogfixture.h"
 
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
 
 namespace {
 
+const QStringList newSetHeader{"New Synchronization Set", "New Synchronization Set",
+                               "Defines a new synchronization set.", ":/icons/set-new.svg"};
+const QStringList modifySetHeader{"Modify Synchronization Set", "Modify Synchronization Set",
+                                  "Modifies a current synchronization set.", ":/icons/set-modify.svg"};
 const QString removeQuestion =
     QStringLiteral("Are you sure you wish to remove the selected synchronization set?");
 
 struct EditorSeen {
-    QString caption;
-    QString frameCaption;
-    QString description;
-    QString icon;
+    QStringList header;
     QString source;
     QString destination;
 };
@@ -31,10 +24,7 @@ struct EditorSeen {
 void answerSetEditor(EditorSeen &seen, const QString &source, const QString &destination)
 {
     whenModalOpens<formNewSet>([&seen, source, destination](formNewSet *editor) {
-        seen.caption = editor->windowTitle();
-        seen.frameCaption = control<QGroupBox>(editor, "Frame1")->title();
-        seen.description = control<QLabel>(editor, "Label1")->text();
-        seen.icon = control<QLabel>(editor, "Image1")->property("iconPath").toString();
+        seen.header = headerTexts(editor);
         seen.source = control<QLineEdit>(editor, "txtSource")->text();
         seen.destination = control<QLineEdit>(editor, "txtDestination")->text();
         if (source.isNull()) {
@@ -49,7 +39,7 @@ void answerSetEditor(EditorSeen &seen, const QString &source, const QString &des
 
 } // namespace
 
-class TestPageSets : public QObject
+class TestPageSets : public QObject, private SettingsDialogFixture
 {
     Q_OBJECT
 
@@ -73,22 +63,14 @@ private slots:
     void columnsFitTheirTexts();
 
 private:
-    void openDialog();
-    QTreeWidget *lstSD() const { return control<QTreeWidget>(m_dialog.get(), "lstSD"); }
-    QPushButton *button(const char *name) const { return control<QPushButton>(m_dialog.get(), name); }
+    void openDialog() { SettingsDialogFixture::openDialog(1); }
+    QTreeWidget *lstSD() const { return list("lstSD"); }
     QList<qint32> ids() const;
-
-    QScopedPointer<TempConfig> m_config;
-    QScopedPointer<ScriptedMessageBoxes> m_boxes;
-    QScopedPointer<SourceTree> m_tree;
-    QScopedPointer<formSettings> m_dialog;
 };
 
 void TestPageSets::init()
 {
-    m_config.reset(new TempConfig);
-    m_boxes.reset(new ScriptedMessageBoxes);
-    m_tree.reset(new SourceTree);
+    setUpFixture();
     SyncSet first = makeSet(1, m_tree->path("docs/"), "/backup/b/");
     first.saveRevisions = true;
     first.inclusionFilters = QStringList{"*.txt", "*.doc"};
@@ -98,18 +80,7 @@ void TestPageSets::init()
 
 void TestPageSets::cleanup()
 {
-    m_dialog.reset();
-    m_tree.reset();
-    m_boxes.reset();
-    m_config.reset();
-}
-
-void TestPageSets::openDialog()
-{
-    m_dialog.reset(new formSettings);
-    m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
-    control<QTabWidget>(m_dialog.get(), "TabStrip1")->setCurrentIndex(1);
+    tearDownFixture();
 }
 
 QList<qint32> TestPageSets::ids() const
@@ -136,10 +107,7 @@ void TestPageSets::addGivesTheNextId()
     answerSetEditor(seen, m_tree->path("docs/"), "/new/");
     button("cmdSDAdd")->click();
 
-    QCOMPARE(seen.caption, QStringLiteral("New Synchronization Set"));
-    QCOMPARE(seen.frameCaption, QStringLiteral("New Synchronization Set"));
-    QCOMPARE(seen.description, QStringLiteral("Defines a new synchronization set."));
-    QCOMPARE(seen.icon, QStringLiteral(":/icons/set-new.svg"));
+    QCOMPARE(seen.header, newSetHeader);
     QCOMPARE(seen.source, QString());
     QCOMPARE(seen.destination, QString());
 
@@ -160,7 +128,7 @@ void TestPageSets::addCancelledChangesNothing()
     EditorSeen seen;
     answerSetEditor(seen, QString(), QString());
     button("cmdSDAdd")->click();
-    QCOMPARE(seen.caption, QStringLiteral("New Synchronization Set"));
+    QCOMPARE(seen.header, newSetHeader);
     QCOMPARE(m_dialog->workingSets(), gSyncSets);
     QCOMPARE(lstSD()->topLevelItemCount(), 3);
 }
@@ -173,10 +141,7 @@ void TestPageSets::modifyKeepsIdRevisionsAndFilters()
     answerSetEditor(seen, m_tree->path("docs/"), "/changed/");
     button("cmdSDModify")->click();
 
-    QCOMPARE(seen.caption, QStringLiteral("Modify Synchronization Set"));
-    QCOMPARE(seen.frameCaption, QStringLiteral("Modify Synchronization Set"));
-    QCOMPARE(seen.description, QStringLiteral("Modifies a current synchronization set."));
-    QCOMPARE(seen.icon, QStringLiteral(":/icons/set-modify.svg"));
+    QCOMPARE(seen.header, modifySetHeader);
     QCOMPARE(seen.source, m_tree->path("docs/"));
     QCOMPARE(seen.destination, QStringLiteral("/backup/b/"));
 
@@ -269,7 +234,7 @@ void TestPageSets::emptyListSaysNoSets()
     gSyncSets.clear();
     openDialog();
     NoModalExpected<formNewSet> noEditor;
-    button(qPrintable(buttonName))->click();
+    button(buttonName)->click();
     QCOMPARE(m_boxes->texts(), QStringList{"No sets in list."});
     QCOMPARE(m_boxes->shown().first().icon, MessageIcon::Information);
     QVERIFY(!noEditor.opened());
@@ -286,7 +251,7 @@ void TestPageSets::noSelectedRowDoesNothing()
     openDialog();
     lstSD()->clearSelection();
     NoModalExpected<formNewSet> noEditor;
-    button(qPrintable(buttonName))->click();
+    button(buttonName)->click();
     QVERIFY(m_boxes->texts().isEmpty());
     QVERIFY(!noEditor.opened());
     QCOMPARE(m_dialog->workingSets(), gSyncSets);
