@@ -21,6 +21,24 @@ protected:
         m_tree.reset(new SourceTree);
     }
 
+    // Automatic synchronization on, every 15 minutes (Wednesday 9:05 as the specified time),
+    // all warnings but the full disk, and two sets: a folder with revisions and exclusion
+    // filters, and a file.
+    void storeSampleSettings()
+    {
+        gSettings.enabled = true;
+        gSettings.timing.recursive = true;
+        gSettings.timing.recursiveMinutes = 15;
+        gSettings.timing.specified = {3, 9, 5};
+        gSettings.warnDestinationNotFound = true;
+        gSettings.warnDestinationFull = false;
+        gSettings.warnSourceNotFound = true;
+        SyncSet first = makeSet(1, m_tree->path("docs/"), "/backup/docs/");
+        first.saveRevisions = true;
+        first.exclusionFilters = QStringList{"*.tmp", "*.bak"};
+        gSyncSets = {first, makeSet(2, m_tree->path("single.txt"), "/backup/single.txt")};
+    }
+
     void tearDownFixture()
     {
         m_dialog.reset();

@@ -1,0 +1,309 @@
+#include "clock.h"
+#include "settingsdialogfixture.h"
+#include "settingsstore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+namespace {
+
+const QStringList nineSettings{"folvexe", "timrecb", "timrecm", "timsped", "timspeh",
+                               "timspem", "ward404", "wardful", "wars404"};
+const QString noSetsQuestion =
+    QStringLiteral("There are no synchronization sets specified. Are you sure you wish to continue?");
+const QString setFileQuestion =
+    QStringLiteral("An error occured while Folvex was saving the synchronization set "
+                   "data. This data may not have been saved correctly. Continue?");
+
+} // namespace
+
+class TestFormSettingsOkCancel : public QObject, private SettingsDialogFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void okWritesSettingsSetsAndSchedule();
+    void okSavesHoursAndMinutesAsTyped();
+    void okWithoutSetsAsksFirst_data();
+    void okWithoutSetsAsksFirst();
+    void okRefusesAnUnusableTimingBox_data();
+    void okRefusesAnUnusableTimingBox();
+    void failedSetFileSave_data();
+    void failedSetFileSave();
+    void cancelDropsEverything_data();
+    void cancelDropsEverything();
+
+private:
+    void makeSetFileUnwritable() const;
+
+    QScopedPointer<MockClock> m_clock;
+};
+
+void TestFormSettingsOkCancel::init()
+{
+    setUpFixture();
+    m_clock.reset(new MockClock(QDateTime(QDate(2024, 3, 6), QTime(10, 14, 59))));
+    setClock(m_clock.get());
+    storeSampleSettings();
+}
+
+void TestFormSettingsOkCancel::cleanup()
+{
+    setClock(nullptr);
+    m_clock.reset();
+    tearDownFixture();
+}
+
+// Where the set file's folder should be there is a file: no set file can be written.
+void TestFormSettingsOkCancel::makeSetFileUnwritable() const
+{
+    const QString folder = QFileInfo(m_config->setFile()).absolutePath();
+    QDir(folder).removeRecursively();
+    m_config->writeFile(folder, "in the way");
+}
+
+void TestFormSettingsOkCancel::okWritesSettingsSetsAndSchedule()
+{
+    formSettings dialog;
+    QSignalSpy told(&dialog, &formSettings::syncStateChanged);
+    dialog.show();
+    control<QTabWidget>(&dialog, "TabStrip1")->setCurrentIndex(4);
+    control<QLineEdit>(&dialog, "txtTimingRecursive")->setText(QStringLiteral("30"));
+    control<QComboBox>(&dialog, "cboTimingSpecified")->setCurrentIndex(7);
+    control<QLineEdit>(&dialog, "txtTimingSpecifiedHour")->setText(QStringLiteral("18"));
+    control<QCheckBox>(&dialog, "chkWarningDFull")->setChecked(true);
+    control<QCheckBox>(&dialog, "chkWarningS04")->setChecked(false);
+    dialog.AddNewSet(m_tree->path("docs/"), "/third/");
+
+    QTest::mouseClick(control<QPushButton>(&dialog, "cmdOK"), Qt::LeftButton);
+
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(m_boxes->texts().isEmpty());
+    QCOMPARE(gSyncSets, dialog.workingSets());
+    QCOMPARE(gSyncSets.size(), 3);
+    QCOMPARE(gSettings.timing.recursiveMinutes, 30);
+    QCOMPARE(gSettings.timing.specified.day, 7);
+    QCOMPARE(gSettings.timing.specified.hour, 18);
+    QVERIFY(gSettings.warnDestinationFull);
+    QVERIFY(!gSettings.warnSourceNotFound);
+
+    const QStringList stored{"1", "1", "30", "7", "18", "5", "1", "1", "0"};
+    for (qsizetype i = 0; i < nineSettings.size(); ++i)
+        QCOMPARE(getSetting(nineSettings.at(i), QStringLiteral("missing")), stored.at(i));
+
+    QList<SyncSet> fromFile;
+    QCOMPARE(loadSyncSets(fromFile), 0);
+    QCOMPARE(fromFile, gSyncSets);
+
+    QCOMPARE(told.count(), 1);
+    QCOMPARE(told.at(0).at(0).toBool(), true);
+    QCOMPARE(gNextSync, m_clock->now().addSecs(30 * 60));
+}
+
+void TestFormSettingsOkCancel::okSavesHoursAndMinutesAsTyped()
+{
+    formSettings dialog;
+    control<QTabWidget>(&dialog, "TabStrip1")->setCurrentIndex(4);
+    control<QRadioButton>(&dialog, "optTimingSpecified")->click();
+    control<QLineEdit>(&dialog, "txtTimingSpecifiedHour")->setText(QStringLiteral("25"));
+    control<QLineEdit>(&dialog, "txtTimingSpecifiedMinute")->setText(QStringLiteral("75"));
+    control<QPushButton>(&dialog, "cmdOK")->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(getSetting("timrecb", "missing"), QStringLiteral("0"));
+    QCOMPARE(getSetting("timspeh", "missing"), QStringLiteral("25"));
+    QCOMPARE(getSetting("timspem", "missing"), QStringLiteral("75"));
+}
+
+void TestFormSettingsOkCancel::okWithoutSetsAsksFirst_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("enabled, answered No") << true << false << true << false;
+    QTest::newRow("enabled, answered Yes") << true << true << true << true;
+    QTest::newRow("disabled") << false << false << false << true;
+}
+
+void TestFormSettingsOkCancel::okWithoutSetsAsksFirst()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, answerYes);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    m_config->writeFile(m_config->setFile(), "1\x19/a/\x19/b/\x19"
+                                             "False\x19\x19\r\n");
+    gSyncSets.clear();
+    m_boxes->answerNext(answerYes ? MessageAnswer::Yes : MessageAnswer::No);
+
+    formSettings dialog;
+    QSignalSpy told(&dialog, &formSettings::syncStateChanged);
+    dialog.show();
+    control<QRadioButton>(&dialog, enabled ? "optFolvexEnabled" : "optFolvexDisabled")->click();
+    control<QPushButton>(&dialog, "cmdOK")->click();
+
+    if (asked) {
+        QCOMPARE(m_boxes->texts(), QStringList{noSetsQuestion});
+        QCOMPARE(m_boxes->shown().first().icon, MessageIcon::Question);
+        QCOMPARE(m_boxes->shown().first().buttons, MessageButtons::YesNo);
+    } else {
+        QVERIFY(m_boxes->texts().isEmpty());
+    }
+    QCOMPARE(dialog.isVisible(), !closed);
+    QCOMPARE(told.count(), closed ? 1 : 0);
+    // The set file goes only when the empty list is saved.
+    QCOMPARE(QFileInfo::exists(m_config->setFile()), !closed);
+    QCOMPARE(getSetting("folvexe", "missing"), closed ? QString(enabled ? "1" : "0") : QString("missing"));
+    if (closed) {
+        QList<SyncSet> fromFile;
+        QCOMPARE(loadSyncSets(fromFile), 53);
+        QVERIFY(gSyncSets.isEmpty());
+    }
+}
+
+void TestFormSettingsOkCancel::okRefusesAnUnusableTimingBox_data()
+{
+    QTest::addColumn<bool>("recursive");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focused");
+    const QString minutes =
+        QStringLiteral("Please enter the number of minutes between synchronizations as a whole "
+                       "number from 0 to 2147483647.");
+    const QString hour =
+        QStringLiteral("Please enter the hour of the specified time as a whole number from 0 to 2147483647.");
+    const QString minute = QStringLiteral(
+        "Please enter the minute of the specified time as a whole number from 0 to 2147483647.");
+    QTest::newRow("empty minutes") << true << "txtTimingRecursive"
+                                   << "" << minutes << "txtTimingRecursive";
+    QTest::newRow("too many minutes") << true << "txtTimingRecursive"
+                                      << "2147483648" << minutes << "txtTimingRecursive";
+    QTest::newRow("empty hour") << false << "txtTimingSpecifiedHour"
+                                << "" << hour << "txtTimingSpecifiedHour";
+    QTest::newRow("too large a minute") << false << "txtTimingSpecifiedMinute"
+                                        << "99999999999" << minute << "txtTimingSpecifiedMinute";
+    QTest::newRow("empty hour while disabled") << true << "txtTimingSpecifiedHour"
+                                               << "" << hour << "optTimingSpecified";
+}
+
+void TestFormSettingsOkCancel::okRefusesAnUnusableTimingBox()
+{
+    QFETCH(bool, recursive);
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, focused);
+    gSettings.timing.recursive = recursive;
+    const SettingsRecord before = gSettings;
+    const QList<SyncSet> setsBefore = gSyncSets;
+    formSettings dialog;
+    QSignalSpy told(&dialog, &formSettings::syncStateChanged);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    control<QLineEdit>(&dialog, box)->setText(text);
+    dialog.AddNewSet(m_tree->path("docs/"), "/third/");
+    control<QPushButton>(&dialog, "cmdOK")->click();
+
+    QCOMPARE(m_boxes->texts(), QStringList{message});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.currentPage(), 4);
+    QCOMPARE(dialog.focusWidget(), control<QWidget>(&dialog, focused));
+    QCOMPARE(gSettings.timing.recursiveMinutes, before.timing.recursiveMinutes);
+    QCOMPARE(gSyncSets, setsBefore);
+    QVERIFY(!QFileInfo::exists(m_config->settingsFile()));
+    QVERIFY(!QFileInfo::exists(m_config->setFile()));
+    QCOMPARE(told.count(), 0);
+}
+
+void TestFormSettingsOkCancel::failedSetFileSave_data()
+{
+    QTest::addColumn<bool>("answerYes");
+    QTest::newRow("answered No: the dialog stays open") << false;
+    QTest::newRow("answered Yes: it goes on as if saved") << true;
+}
+
+void TestFormSettingsOkCancel::failedSetFileSave()
+{
+    QFETCH(bool, answerYes);
+    makeSetFileUnwritable();
+    m_boxes->answerNext(answerYes ? MessageAnswer::Yes : MessageAnswer::No);
+    formSettings dialog;
+    QSignalSpy told(&dialog, &formSettings::syncStateChanged);
+    dialog.show();
+    control<QRadioButton>(&dialog, "optFolvexDisabled")->click();
+    dialog.AddNewSet(m_tree->path("docs/"), "/third/");
+    control<QPushButton>(&dialog, "cmdOK")->click();
+
+    const QList<ScriptedMessageBoxes::Shown> shown = m_boxes->shown();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown.at(0).text.startsWith(QStringLiteral("An unexpected error has occured. ")));
+    QCOMPARE(shown.at(1).text, setFileQuestion);
+    QCOMPARE(shown.at(1).icon, MessageIcon::Warning);
+    QCOMPARE(shown.at(1).buttons, MessageButtons::YesNo);
+    QCOMPARE(dialog.isVisible(), !answerYes);
+    QCOMPARE(told.count(), answerYes ? 1 : 0);
+    // What came before the set file is written either way, and a Cancel does not undo it.
+    QCOMPARE(gSyncSets.size(), 3);
+    QVERIFY(!gSettings.enabled);
+    QCOMPARE(getSetting("folvexe", "missing"), QStringLiteral("0"));
+    if (answerYes) {
+        QCOMPARE(gNextSync, m_clock->now().addSecs(15 * 60));
+        return;
+    }
+    control<QPushButton>(&dialog, "cmdCancel")->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(getSetting("folvexe", "missing"), QStringLiteral("0"));
+    QCOMPARE(gSyncSets.size(), 3);
+}
+
+void TestFormSettingsOkCancel::cancelDropsEverything_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestFormSettingsOkCancel::cancelDropsEverything()
+{
+    QFETCH(bool, escape);
+    const SettingsRecord before = gSettings;
+    const QList<SyncSet> setsBefore = gSyncSets;
+    {
+        formSettings dialog;
+        QSignalSpy told(&dialog, &formSettings::syncStateChanged);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        control<QRadioButton>(&dialog, "optFolvexDisabled")->click();
+        control<QLineEdit>(&dialog, "txtTimingRecursive")->setText(QStringLiteral("99"));
+        control<QCheckBox>(&dialog, "chkWarningD04")->setChecked(false);
+        dialog.AddNewSet(m_tree->path("docs/"), "/third/");
+        if (escape)
+            QTest::keyClick(control<QRadioButton>(&dialog, "optFolvexDisabled"), Qt::Key_Escape);
+        else
+            control<QPushButton>(&dialog, "cmdCancel")->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(told.count(), 0);
+    }
+    QCOMPARE(gSettings.enabled, before.enabled);
+    QCOMPARE(gSettings.timing.recursiveMinutes, before.timing.recursiveMinutes);
+    QCOMPARE(gSettings.warnDestinationNotFound, before.warnDestinationNotFound);
+    QCOMPARE(gSyncSets, setsBefore);
+    QVERIFY(!QFileInfo::exists(m_config->settingsFile()));
+    QVERIFY(!QFileInfo::exists(m_config->setFile()));
+
+    formSettings again;
+    QCOMPARE(again.workingSets(), setsBefore);
+    QVERIFY(control<QRadioButton>(&again, "optFolvexEnabled")->isChecked());
+    QCOMPARE(control<QLineEdit>(&again, "txtTimingRecursive")->text(), QStringLiteral("15"));
+}
+
+QTEST_MAIN(TestFormSettingsOkCancel)
+#include "test_formsettingsokcancel.moc"
