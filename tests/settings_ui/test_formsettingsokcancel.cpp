@@ -40,6 +40,7 @@ private slots:
 
 private:
     void makeSetFileUnwritable() const;
+    void checkNothingWritten(const SettingsRecord &before, const QList<SyncSet> &setsBefore) const;
 
     QScopedPointer<MockClock> m_clock;
 };
@@ -65,6 +66,18 @@ void TestFormSettingsOkCancel::makeSetFileUnwritable() const
     const QString folder = QFileInfo(m_config->setFile()).absolutePath();
     QDir(folder).removeRecursively();
     m_config->writeFile(folder, "in the way");
+}
+
+// The program's state and both files are as they were before the dialog opened.
+void TestFormSettingsOkCancel::checkNothingWritten(const SettingsRecord &before,
+                                                   const QList<SyncSet> &setsBefore) const
+{
+    QCOMPARE(gSettings.enabled, before.enabled);
+    QCOMPARE(gSettings.timing.recursiveMinutes, before.timing.recursiveMinutes);
+    QCOMPARE(gSettings.warnDestinationNotFound, before.warnDestinationNotFound);
+    QCOMPARE(gSyncSets, setsBefore);
+    QVERIFY(!QFileInfo::exists(m_config->settingsFile()));
+    QVERIFY(!QFileInfo::exists(m_config->setFile()));
 }
 
 void TestFormSettingsOkCancel::okWritesSettingsSetsAndSchedule()
@@ -215,11 +228,8 @@ void TestFormSettingsOkCancel::okRefusesAnUnusableTimingBox()
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.currentPage(), 4);
     QCOMPARE(dialog.focusWidget(), control<QWidget>(&dialog, focused));
-    QCOMPARE(gSettings.timing.recursiveMinutes, before.timing.recursiveMinutes);
-    QCOMPARE(gSyncSets, setsBefore);
-    QVERIFY(!QFileInfo::exists(m_config->settingsFile()));
-    QVERIFY(!QFileInfo::exists(m_config->setFile()));
     QCOMPARE(told.count(), 0);
+    checkNothingWritten(before, setsBefore);
 }
 
 void TestFormSettingsOkCancel::failedSetFileSave_data()
@@ -292,12 +302,7 @@ void TestFormSettingsOkCancel::cancelDropsEverything()
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(told.count(), 0);
     }
-    QCOMPARE(gSettings.enabled, before.enabled);
-    QCOMPARE(gSettings.timing.recursiveMinutes, before.timing.recursiveMinutes);
-    QCOMPARE(gSettings.warnDestinationNotFound, before.warnDestinationNotFound);
-    QCOMPARE(gSyncSets, setsBefore);
-    QVERIFY(!QFileInfo::exists(m_config->settingsFile()));
-    QVERIFY(!QFileInfo::exists(m_config->setFile()));
+    checkNothingWritten(before, setsBefore);
 
     formSettings again;
     QCOMPARE(again.workingSets(), setsBefore);
