@@ -1,7 +1,10 @@
 #include "form1.h"
+#include "formsplash.h"
 #include "guimessageboxes.h"
+#include "programwindows.h"
 #include "startup.h"
 #include "terminationsignals.h"
+#include "tickprobe.h"
 #include "userlock.h"
 
 #include <QApplication>
@@ -13,7 +16,7 @@ namespace {
 class AppStartupUi : public StartupUi
 {
 public:
-    void showSplash() override {}
+    void showSplash() override { showSplashWindow(); }
     void loadMainWindow(bool silent) override
     {
         window = std::make_unique<Form1>();
@@ -52,11 +55,14 @@ int main(int argc, char *argv[])
     AppStartupUi ui;
     runStartup(commandLineOf(app.arguments()), ui);
     Form1 *form1 = ui.window.get();
+    connectProgramWindows(form1);
     QObject::connect(form1, &Form1::exitCompleted, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, form1,
                      &Form1::endProgram);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form1, &Form1::endProgram);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, form1, &Form1::finishBeforeQuit);
+    // Inert unless the benchmarks ask for it through the environment.
+    const auto tickProbe = TickProbe::startIfRequested(form1);
     const int result = app.exec();
     setMessageBoxService(nullptr);
     return result;

@@ -1,0 +1,27 @@
+#include "programwindows.h"
+
+#include "form1.h"
+#include "formabout.h"
+#include "formadvsettings.h"
+#include "formsettings.h"
+
+#include <QObject>
+
+void connectProgramWindows(Form1 *form1)
+{
+    QObject::connect(form1, &Form1::settingsRequested, form1, [form1] {
+        formSettings dialog(form1);
+        QObject::connect(&dialog, &formSettings::syncStateChanged, form1, &Form1::changeSyncState);
+        dialog.exec();
+    });
+    QObject::connect(form1, &Form1::advancedSettingsRequested, form1, [form1] {
+        formAdvSettings dialog(form1);
+        QObject::connect(&dialog, &formAdvSettings::quickSyncImageChanged, form1,
+                         &Form1::setQuickSyncTrayImage);
+        dialog.exec();
+    });
+    QObject::connect(form1, &Form1::aboutRequested, form1, [form1] {
+        formAbout dialog(form1);
+        dialog.exec();
+    });
+}
