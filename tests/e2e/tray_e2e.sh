@@ -154,13 +154,14 @@ xdotool mousemove --sync "$icon_x" "$icon_y" click 3
 wait_for 50 menu_open || fail "the tray menu did not open"
 shot tray-menu
 xdotool key x
-# folvex is our child: wait for it, and end it after 20 s if it does not end by itself.
-(sleep 20 && kill "$folvex_pid" 2>/dev/null && echo "folvex did not end by itself") &
-watchdog=$!
+# folvex has ended once it is gone or a zombie waiting for us.
+folvex_ended() {
+    [ ! -e "/proc/$folvex_pid/stat" ] || [ "$(awk '{print $3}' "/proc/$folvex_pid/stat")" = Z ]
+}
+wait_for 200 folvex_ended || fail "folvex did not end after E&xit Folvex"
 wait "$folvex_pid"
 status=$?
-kill "$watchdog" 2>/dev/null
-[ "$status" -eq 0 ] || fail "folvex did not end normally after E&xit Folvex (status $status)"
+[ "$status" -eq 0 ] || fail "folvex ended with status $status"
 grep -q " - Folvex shutdown"$'\r'"\?$" <(tail -n1 "$work/events.log") || fail "the shutdown was not logged"
 echo "PASS: tray icon, QuickSync double-click, tray menu and exit"
 exit 0
