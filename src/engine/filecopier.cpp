@@ -73,6 +73,13 @@ public:
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     int fd() const { return m_fd; }
+    // Hands the handle over to the caller, who closes it.
+    int take()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     void reset(int fd)
     {
         if (m_fd >= 0)
@@ -159,12 +166,15 @@ uid_t effectiveUser()
 }
 
 // Refuses what must not be replaced. A missing destination is fine; a missing folder
-// shows when the temporary file is made.
-RunError checkDestination(const QByteArray &path, const QString &destination, const struct stat &source)
+// shows when the temporary file is made. exists tells whether there is something to replace.
+RunError checkDestination(const QByteArray &path, const QString &destination, const struct stat &source,
+                          bool &exists)
 {
     struct stat st;
+    exists = false;
     if (::lstat(path.constData(), &st) != 0)
         return errno == ENOENT ? RunError() : errorFromErrno(errno, destination);
+    exists = true;
     if (S_ISLNK(st.st_mode))
         return {};
     if (S_ISDIR(st.st_mode))
@@ -263,6 +273,10 @@ RangeResult copyByRange(int in, int out, qint64 size, const CopyControl &control
             return RangeResult::NothingCopied; // some file systems copy nothing here; read instead
         if (copied == 0)
             break; // the source shrank while it was copied
+        // The disk starts writing what is copied while the next chunk is copied, so the
+        // flush of the set that follows has little left to wait for.
+        if (size > RangeChunkBytes)
+            ::sync_file_range(out, done, copied, SYNC_FILE_RANGE_WRITE);
         done += copied;
         reportProgress(control, done, size);
     }
@@ -346,7 +360,8 @@ RunError copyFile(const QString &source, const QString &destination, const CopyC
     if (::fcntl(in.fd(), F_SETFL, 0) != 0)
         return errorFromErrno(errno, source);
 
-    if (const RunError e = checkDestination(destinationPath, destination, st); e.isError())
+    bool replacing = false;
+    if (const RunError e = checkDestination(destinationPath, destination, st, replacing); e.isError())
         return e;
     TemporaryFile temporary;
     if (const RunError e = temporary.create(folderPrefix, destination); e.isError())
@@ -360,9 +375,16 @@ RunError copyFile(const QString &source, const QString &destination, const CopyC
         return errorFromErrno(errno, destination);
     if (aborted(control))
         return cancelled(destination);
+    // Held open (a handle of the name, never of the contents), the replaced file is not
+    // freed by the rename but later, by the one who closes the handle.
+    Descriptor replaced(replacing && control.replaced
+                            ? ::open(destinationPath.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                            : -1);
     if (::rename(temporary.path().constData(), destinationPath.constData()) != 0)
         return errorFromErrno(errno, destination);
     temporary.commit();
+    if (replaced.fd() >= 0)
+        control.replaced->release(replaced.take());
     return {};
 }
 

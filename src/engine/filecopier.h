@@ -1,6 +1,7 @@
 #pragma once
 
 #include "copiertemporaries.h" // the temporary files this copier writes, and their removal
+#include "replacedfiles.h"
 #include "runerror.h"
 
 #include <QString>
@@ -12,6 +13,7 @@
 struct CopyControl {
     const std::atomic<bool> *abort = nullptr;                // true stops the copy at once
     std::function<void(qint64 done, qint64 total)> progress; // called after every chunk
+    ReplacedFiles *replaced = nullptr; // when set, lets go of the replaced destination files
 };
 
 // Copies the regular file source (a link to one is followed) to destination and returns

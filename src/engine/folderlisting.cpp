@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <numeric>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -46,15 +50,17 @@ bool isAscii(const char *text, std::size_t length)
     return true;
 }
 
-// The name as text, and whether the text leads back to the same bytes on disk.
-ListedFile describe(const char *rawName, std::size_t length, qint64 size)
+// The name as text, and whether the text leads back to the same bytes on disk (plain
+// ASCII always does).
+ListedFile describe(const char *rawName, std::size_t length, qint64 size, bool ascii)
 {
     ListedFile file;
-    file.name = QFile::decodeName(QByteArray::fromRawData(rawName, qsizetype(length)));
+    file.name = ascii ? QString::fromLatin1(rawName, qsizetype(length))
+                      : QFile::decodeName(QByteArray::fromRawData(rawName, qsizetype(length)));
     file.hidden = rawName[0] == '.';
     file.size = size;
-    file.nameIsValid = isAscii(rawName, length) ||
-                       QFile::encodeName(file.name) == QByteArray::fromRawData(rawName, qsizetype(length));
+    file.nameIsValid =
+        ascii || QFile::encodeName(file.name) == QByteArray::fromRawData(rawName, qsizetype(length));
     return file;
 }
 
@@ -73,14 +79,89 @@ QString joinedPath(const QString &folder, const QString &name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-struct SortableFile {
-    QString key; // the name with letter case folded away, compared once per pair
-    ListedFile file;
+// A file kept while listing: its raw name lies in the listing's string of names.
+struct RawEntry {
+    std::size_t offset;
+    std::size_t length;
+    qint64 size;
+    bool ascii;
 };
 
-} // namespace
+// The names of a listing, one after the other, and the files they belong to.
+struct RawListing {
+    std::string names;
+    std::vector<RawEntry> entries;
+    bool allAscii = true;
 
-RunError listFolderFiles(const QString &folder, QList<ListedFile> &files)
+    std::string_view name(const RawEntry &entry) const
+    {
+        return std::string_view(names).substr(entry.offset, entry.length);
+    }
+};
+
+std::string asciiLowerCase(std::string text)
+{
+    for (char &c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// By name, letter case ignored, equal names by their exact text. For plain ASCII names,
+// lower case is their case folding and the bytes compare as the text does, so the raw
+// bytes are sorted without making any text first; otherwise every name is folded as text.
+// The entries are put in order through their positions, which move faster than they do.
+QList<ListedFile> sortedByName(const RawListing &listing)
+{
+    const std::vector<RawEntry> &entries = listing.entries;
+    std::vector<std::uint32_t> order(entries.size());
+    std::iota(order.begin(), order.end(), 0u);
+    QList<ListedFile> files;
+    files.reserve(qsizetype(entries.size()));
+    if (listing.allAscii) {
+        const std::string lower = asciiLowerCase(listing.names);
+        std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+            const RawEntry &a = entries[i];
+            const RawEntry &b = entries[j];
+            const std::string_view keyA = std::string_view(lower).substr(a.offset, a.length);
+            const std::string_view keyB = std::string_view(lower).substr(b.offset, b.length);
+            if (const int byKey = keyA.compare(keyB); byKey != 0)
+                return byKey < 0;
+            return listing.name(a) < listing.name(b);
+        });
+        for (const std::uint32_t i : order) {
+            const RawEntry &entry = entries[i];
+            files.append(describe(listing.name(entry).data(), entry.length, entry.size, true));
+        }
+        return files;
+    }
+    std::vector<ListedFile> described;
+    std::vector<QString> keys;
+    described.reserve(entries.size());
+    keys.reserve(entries.size());
+    for (const RawEntry &entry : entries) {
+        described.push_back(describe(listing.name(entry).data(), entry.length, entry.size, entry.ascii));
+        keys.push_back(described.back().name.toCaseFolded());
+    }
+    std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
+        if (keys[i] != keys[j])
+            return keys[i] < keys[j];
+        return described[i].name < described[j].name;
+    });
+    for (const std::uint32_t i : order)
+        files.append(std::move(described[i]));
+    return files;
+}
+
+constexpr qint64 Unsized = -1;
+
+bool isPlainRegularFile(unsigned char type)
+{
+    return type == DT_REG;
+}
+
+RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSizes)
 {
     files.clear();
     const FolderStream dir(::opendir(QFile::encodeName(folder).constData()));
@@ -90,7 +171,13 @@ RunError listFolderFiles(const QString &folder, QList<ListedFile> &files)
         return errorFromErrno(errno, folder);
     }
     const int dirFd = ::dirfd(dir.get());
-    std::vector<SortableFile> found;
+    RawListing found;
+    const auto keep = [&found](const char *name, std::size_t length, qint64 size) {
+        const bool ascii = isAscii(name, length);
+        found.allAscii = found.allAscii && ascii;
+        found.entries.push_back({found.names.size(), length, size, ascii});
+        found.names.append(name, length);
+    };
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir.get());
@@ -105,6 +192,10 @@ RunError listFolderFiles(const QString &folder, QList<ListedFile> &files)
             (name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'))) ||
             isCopierTemporaryRawName(name, length))
             continue;
+        if (!withSizes && isPlainRegularFile(entry->d_type)) {
+            keep(name, length, Unsized);
+            continue;
+        }
         // Follows links: a link to a regular file is a file.
         struct statx st;
         if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE, &st) != 0) {
@@ -115,17 +206,36 @@ RunError listFolderFiles(const QString &folder, QList<ListedFile> &files)
         }
         if (!S_ISREG(st.stx_mode))
             continue;
-        ListedFile file = describe(name, length, qint64(st.stx_size));
-        QString key = file.name.toCaseFolded();
-        found.push_back({std::move(key), std::move(file)});
+        keep(name, length, qint64(st.stx_size));
     }
-    std::sort(found.begin(), found.end(), [](const SortableFile &a, const SortableFile &b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        return a.file.name < b.file.name;
-    });
-    files.reserve(qsizetype(found.size()));
-    for (SortableFile &entry : found)
-        files.append(std::move(entry.file));
+    files = sortedByName(found);
     return {};
+}
+
+} // namespace
+
+RunError listFolderFiles(const QString &folder, QList<ListedFile> &files)
+{
+    return listFolder(folder, files, true);
+}
+
+RunError listFolderFilesUnsized(const QString &folder, QList<ListedFile> &files)
+{
+    return listFolder(folder, files, false);
+}
+
+void sizeListedFiles(const QString &folder, QList<ListedFile> &files)
+{
+    const FolderStream dir(::opendir(QFile::encodeName(folder).constData()));
+    const int dirFd = dir.get() ? ::dirfd(dir.get()) : -1;
+    for (ListedFile &file : files) {
+        if (file.size != Unsized)
+            continue;
+        struct statx st;
+        const bool sized = dirFd >= 0 && file.nameIsValid &&
+                           ::statx(dirFd, QFile::encodeName(file.name).constData(), AT_STATX_SYNC_AS_STAT,
+                                   STATX_TYPE | STATX_SIZE, &st) == 0 &&
+                           S_ISREG(st.stx_mode);
+        file.size = sized ? qint64(st.stx_size) : 0;
+    }
 }

@@ -9,7 +9,7 @@
 struct ListedFile {
     QString name;
     bool hidden = false; // the name begins with "."
-    qint64 size = 0;     // of the file a link points to, for a link
+    qint64 size = 0;     // of the file a link points to, for a link; -1 while not yet asked
     bool nameIsValid =
         true; // false when the name on disk is not valid UTF-8 and so cannot be addressed by name
 };
@@ -19,3 +19,12 @@ struct ListedFile {
 // letter case ignored, equal names by their exact text. A folder that does not exist
 // gives error 76.
 RunError listFolderFiles(const QString &folder, QList<ListedFile> &files);
+
+// The same listing without the sizes of the plain regular files (size -1): the folder's
+// own entries tell their type, so no file is asked for its size. Links and entries of an
+// unknown type are still looked at, to leave out what is not a regular file.
+RunError listFolderFilesUnsized(const QString &folder, QList<ListedFile> &files);
+
+// Asks the files that are still unsized (size -1) for their sizes. A file that went away
+// since the listing counts as empty: its copy then fails and is reported.
+void sizeListedFiles(const QString &folder, QList<ListedFile> &files);

@@ -145,8 +145,9 @@ int Run::processSet(const SyncSet &set)
             m_host.reportError(listingError);
             return listingError.number;
         }
-        plan = planFolderSet(set, destination,
-                             filterListing(listing, set.inclusionFilters, set.exclusionFilters));
+        QList<ListedFile> chosen = filterListing(listing, set.inclusionFilters, set.exclusionFilters);
+        sizeListedFiles(set.source, chosen);
+        plan = planFolderSet(set, destination, chosen);
     } else if (const RunError error = planFileSet(set, plan); error.isError()) {
         m_host.reportError(error);
         return error.number;
@@ -166,6 +167,8 @@ int Run::copyAll(const SetPlan &plan)
     CopyControl control;
     control.abort = m_stopNow;
     control.progress = [this](qint64 done, qint64 total) { m_host.setCopyProgress(done, total); };
+    ReplacedFiles replaced;
+    control.replaced = &replaced;
     bool copied = false;
     for (const CopyJob &job : plan.jobs) {
         if (!job.nameIsValid) {
@@ -181,6 +184,7 @@ int Run::copyAll(const SetPlan &plan)
         if (stopping())
             break;
     }
+    replaced.finish();
     // Made durable once per set: the copies of a finished set survive an unplugged disk.
     if (copied)
         syncFileSystemOf(plan.destinationFolder);

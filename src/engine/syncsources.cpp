@@ -38,47 +38,128 @@ public:
         if (!pattern.isEmpty())
             m_wildcard.emplace(pattern);
     }
-    bool matches(const ListedFile &file) const
+    // foldedName: the file's name, case-folded.
+    bool matches(const ListedFile &file, const QString &foldedName) const
     {
-        return !file.hidden && (!m_wildcard || m_wildcard->matches(file.name));
+        return !file.hidden && (!m_wildcard || m_wildcard->matchesFolded(foldedName));
     }
 
 private:
     std::optional<WildcardPattern> m_wildcard;
 };
 
+// Every name of the listing case-folded once, for all the patterns to share.
+QStringList foldedNames(const QList<ListedFile> &listing)
+{
+    QStringList folded;
+    folded.reserve(listing.size());
+    for (const ListedFile &file : listing)
+        folded.append(file.name.toCaseFolded());
+    return folded;
+}
+
+// Which entries the matches take away: each match the first remaining entry whose name is
+// the same, letter case ignored, counted per name in lower case.
+QList<bool> removedByName(const QList<ListedFile> &listing, const QList<int> &matchCounts)
+{
+    QStringList lowered;
+    lowered.reserve(listing.size());
+    QHash<QString, int> removals;
+    for (qsizetype i = 0; i < listing.size(); ++i) {
+        lowered.append(listing.at(i).name.toLower());
+        if (matchCounts.at(i) > 0)
+            removals[lowered.last()] += matchCounts.at(i);
+    }
+    QList<bool> removed(listing.size(), false);
+    for (qsizetype i = 0; i < listing.size(); ++i) {
+        const auto found = removals.find(lowered.at(i));
+        if (found != removals.end() && *found > 0) {
+            --*found;
+            removed[i] = true;
+        }
+    }
+    return removed;
+}
+
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// Whether the names are plain ASCII, where lower case and case folding agree, and come in
+// the order of their folded forms, so that names equal but for letter case are neighbours.
+bool groupsNeighbours(const QList<ListedFile> &listing, const QStringList &folded)
+{
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        if (!isAscii(listing.at(i).name) || (i > 0 && folded.at(i) < folded.at(i - 1)))
+            return false;
+    }
+    return true;
+}
+
+// The same as removedByName for a listing whose equal names are neighbours
+// (groupsNeighbours). A name that no neighbour shares can only take itself away, which
+// spares the lower-case copies and the table of all the names.
+QList<bool> removedInSortedListing(const QList<ListedFile> &listing, const QStringList &folded,
+                                   const QList<int> &matchCounts)
+{
+    QList<bool> removed(listing.size(), false);
+    qsizetype begin = 0;
+    while (begin < listing.size()) {
+        qsizetype end = begin + 1;
+        while (end < listing.size() && folded.at(end) == folded.at(begin))
+            ++end;
+        if (end - begin == 1) {
+            removed[begin] = matchCounts.at(begin) > 0;
+        } else {
+            const QList<bool> group =
+                removedByName(listing.mid(begin, end - begin), matchCounts.mid(begin, end - begin));
+            std::copy(group.cbegin(), group.cend(), removed.begin() + begin);
+        }
+        begin = end;
+    }
+    return removed;
+}
+
 QList<ListedFile> excludeMatches(const QList<ListedFile> &listing, const QStringList &patterns)
 {
     // Each match takes away the first remaining entry of the same name, letter case
     // ignored; counting the matches per folded name gives the same result in one pass.
-    QHash<QString, int> removals;
+    const QStringList folded = foldedNames(listing);
+    QList<int> matchCounts(listing.size(), 0);
+    bool anyMatch = false;
     for (const QString &text : patterns) {
         const FilterPattern pattern(text);
-        for (const ListedFile &file : listing) {
-            if (pattern.matches(file))
-                ++removals[file.name.toLower()];
+        for (qsizetype i = 0; i < listing.size(); ++i) {
+            if (pattern.matches(listing.at(i), folded.at(i))) {
+                ++matchCounts[i];
+                anyMatch = true;
+            }
         }
     }
+    if (!anyMatch)
+        return listing;
+    const QList<bool> removed = groupsNeighbours(listing, folded)
+                                    ? removedInSortedListing(listing, folded, matchCounts)
+                                    : removedByName(listing, matchCounts);
     QList<ListedFile> kept;
     kept.reserve(listing.size());
-    for (const ListedFile &file : listing) {
-        const auto found = removals.find(file.name.toLower());
-        if (found != removals.end() && *found > 0)
-            --*found;
-        else
-            kept.append(file);
+    for (qsizetype i = 0; i < listing.size(); ++i) {
+        if (!removed.at(i))
+            kept.append(listing.at(i));
     }
     return kept;
 }
 
 QList<ListedFile> includeMatches(const QList<ListedFile> &listing, const QStringList &patterns)
 {
+    const QStringList folded = foldedNames(listing);
     QList<ListedFile> picked;
     for (const QString &text : patterns) {
         const FilterPattern pattern(text);
-        for (const ListedFile &file : listing) {
-            if (pattern.matches(file))
-                picked.append(file);
+        for (qsizetype i = 0; i < listing.size(); ++i) {
+            if (pattern.matches(listing.at(i), folded.at(i)))
+                picked.append(listing.at(i));
         }
     }
     return picked;
@@ -116,7 +197,7 @@ RunError listSourceFolder(const QString &folder, QList<ListedFile> &files)
     files.clear();
     if (!isAbsolute(folder))
         return runError(ErrorNumber::PathNotFound, folder);
-    return listFolderFiles(folder, files);
+    return listFolderFilesUnsized(folder, files);
 }
 
 bool holdsNormalFile(const QList<ListedFile> &listing)

@@ -18,6 +18,7 @@ bool existsAsNormalFile(const QString &sPath);
 RunError regularFileSize(const QString &sPath, qint64 &size);
 
 // The files directly inside a folder source; a relative path is a folder that is not found.
+// Their sizes are not read yet (see sizeListedFiles): most may be filtered out.
 RunError listSourceFolder(const QString &folder, QList<ListedFile> &files);
 
 // A folder source passes the source test when it holds a file that is not hidden.

@@ -22,14 +22,43 @@ WildcardPattern::WildcardPattern(const QString &pattern)
             continue;
         m_folded.append(c);
     }
-    m_matchesEverything = m_folded == QStringLiteral("*") || m_folded == QStringLiteral("*.*");
+    if (m_folded == QStringLiteral("*") || m_folded == QStringLiteral("*.*")) {
+        m_shape = Shape::Everything;
+        return;
+    }
+    const auto fixed = [](QStringView text) {
+        return !text.isEmpty() && !text.contains(Star) && !text.contains(Question);
+    };
+    // A "*" can only give up whole characters, so an ending that begins inside a
+    // surrogate pair is left to the general search.
+    if (m_folded.startsWith(Star) && fixed(QStringView(m_folded).mid(1)) &&
+        !m_folded.at(1).isLowSurrogate()) {
+        m_shape = Shape::Ending;
+        m_fixed = m_folded.mid(1);
+    } else if (m_folded.endsWith(Star) && fixed(QStringView(m_folded).chopped(1))) {
+        m_shape = Shape::Beginning;
+        m_fixed = m_folded.chopped(1);
+    }
 }
 
 bool WildcardPattern::matches(const QString &name) const
 {
-    if (m_matchesEverything)
-        return true;
-    const QString folded = name.toCaseFolded();
+    return m_shape == Shape::Everything || matchesFolded(name.toCaseFolded());
+}
+
+bool WildcardPattern::matchesFolded(const QString &folded) const
+{
+    switch (m_shape) {
+    case Shape::Everything: return true;
+    case Shape::Ending: return folded.endsWith(m_fixed);
+    case Shape::Beginning: return folded.startsWith(m_fixed);
+    case Shape::General: break;
+    }
+    return matchesGenerally(folded);
+}
+
+bool WildcardPattern::matchesGenerally(const QString &folded) const
+{
     const QChar *text = folded.constData();
     const QChar *pattern = m_folded.constData();
     const qsizetype textSize = folded.size();

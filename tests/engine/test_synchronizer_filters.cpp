@@ -44,6 +44,16 @@ void TestSynchronizerFilters::filtersChooseTheFiles_data()
     QTest::newRow("exclusion ignores letter case, one removal per match")
         << QStringList{QStringLiteral("A.TXT"), QStringLiteral("a.txt"), QStringLiteral("b.txt")} << QString()
         << QStringLiteral("a.TxT;A.*") << QStringList{QStringLiteral("b.txt")};
+    QTest::newRow("exclusion ignores letter case beyond ASCII")
+        << QStringList{QStringLiteral("\u00c4.txt"), QStringLiteral("\u00e4.txt"), QStringLiteral("b.txt"),
+                       QStringLiteral("\u00e9.txt")}
+        << QString() << QStringLiteral("\u00e4.*")
+        << QStringList{QStringLiteral("b.txt"), QStringLiteral("\u00e9.txt")};
+    QTest::newRow("exclusion of a name that differs only by case from a kept one's neighbour")
+        << QStringList{QStringLiteral("a.log"), QStringLiteral("A.txt"), QStringLiteral("a.TXT"),
+                       QStringLiteral("b.TXT")}
+        << QString() << QStringLiteral("a.t?t")
+        << QStringList{QStringLiteral("a.log"), QStringLiteral("b.TXT")};
     QTest::newRow("exclusion before inclusion")
         << QStringList{QStringLiteral("a.txt"), QStringLiteral("b.doc")} << QStringLiteral("*.txt")
         << QStringLiteral("*.doc") << QStringList{QStringLiteral("a.txt")};

@@ -1,0 +1,175 @@
+# Cases 1 to 5: folvex-sync against cp and rsync. Sourced by bench/run, not run.
+
+# Writes a configuration folder for folvex-sync: one folder set, every warning off.
+# write_config FOLDER SOURCE DESTINATION REVISIONS(True/False) EXCLUSIONS
+write_config() {
+    mkdir -p "$1/Harbelin/Folvex"
+    printf '1\x19%s\x19%s\x19%s\x19\x19%s\r\n' "$2" "$3" "$4" "$5" >"$1/Harbelin/Folvex/syncset.data"
+    printf '[General]\nward404=0\nwardful=0\nwars404=0\nadvstar=0\nfolvexe=0\n' >"$1/Harbelin/Folvex.conf"
+}
+
+folvex_sync() {
+    mkdir -p -m 700 "$work/runtime"
+    XDG_CONFIG_HOME=$1 XDG_RUNTIME_DIR=$work/runtime "$sync_bin" --yes --quiet
+}
+
+# Like folvex: the files keep their permission bits and modification times.
+cp_files() {
+    cp -r --preserve=mode,timestamps "$1/." "$2/"
+}
+
+empty_folder() {
+    rm -rf "$1"
+    mkdir -p "$1"
+}
+
+# make_files FOLDER COUNT BYTES: COUNT files of random bytes, f00000.dat and up.
+make_files() {
+    mkdir -p "$1"
+    head -c $(($2 * $3)) /dev/urandom | split -b "$3" -a 5 -d --additional-suffix=.dat - "$1/f"
+}
+
+display_name() {
+    case $1 in
+    cpsync) echo "cp+sync" ;;
+    lscp) echo "ls -f + cp" ;;
+    norev) echo "folvex without revisions" ;;
+    rev) echo "folvex with revisions" ;;
+    *) echo "$1" ;;
+    esac
+}
+
+# Fails the benchmark when folvex's copy differs from its source.
+same_files() {
+    diff -rq "$1" "$2" >/dev/null || { echo "bench/run: $2 does not match $1" >&2; exit 1; }
+}
+
+case1_prepare() { empty_folder "$c1/dst"; }
+case1_run() {
+    case $1 in
+    folvex) folvex_sync "$c1/cfg" ;;
+    cp) cp_files "$c1/src" "$c1/dst" ;;
+    cpsync) cp_files "$c1/src" "$c1/dst" && sync -f "$c1/dst" ;;
+    esac
+}
+case1() {
+    c1=$work/c1
+    echo "case 1: making 4 files of 256 MiB"
+    make_files "$c1/src" 4 $((256 << 20))
+    write_config "$c1/cfg" "$c1/src/" "$c1/dst/" False ""
+    measure case1 "$rounds" folvex cp cpsync
+    case1_prepare folvex && case1_run folvex && same_files "$c1/src" "$c1/dst"
+    local m
+    m="$(medians_text case1 folvex cp cpsync)"
+    record "case 1 big" "folvex / cp" "$(round_ratio case1 folvex cp)" "×" "<=1.05" "$m"; echo
+    record "case 1 big" "folvex / (cp + sync)" "$(round_ratio case1 folvex cpsync)" "×" "<=1.05" "$m"; echo
+    echo "  medians: $m"
+}
+
+case2_prepare() { empty_folder "$c2/dst"; }
+case2_run() {
+    case $1 in
+    folvex) folvex_sync "$c2/cfg" ;;
+    cp) cp_files "$c2/src" "$c2/dst" ;;
+    cpsync) cp_files "$c2/src" "$c2/dst" && sync -f "$c2/dst" ;;
+    rsync) rsync -a "$c2/src/" "$c2/dst/" ;;
+    esac
+}
+case2_data() {
+    c2=$work/c2
+    [ -d "$c2/src" ] && return
+    echo "case 2: making 20,000 files of 4 KiB"
+    make_files "$c2/src" 20000 4096
+}
+case2() {
+    case2_data
+    write_config "$c2/cfg" "$c2/src/" "$c2/dst/" False ""
+    measure case2 "$rounds" folvex cp cpsync rsync
+    case2_prepare folvex && case2_run folvex && same_files "$c2/src" "$c2/dst"
+    local m
+    m="$(medians_text case2 folvex cp cpsync rsync)"
+    record "case 2 small" "folvex / (cp + sync)" "$(round_ratio case2 folvex cpsync)" "×" "<=1.0" "$m"; echo
+    record "case 2 small" "folvex / rsync -a" "$(round_ratio case2 folvex rsync)" "×" "<1.0" "$m"; echo
+    echo "  medians: $m"
+}
+
+# Both commands leave the destination as they found it: the same names and bytes.
+case3_prepare() { :; }
+case3_run() {
+    case $1 in
+    folvex) folvex_sync "$c3/cfg" ;;
+    cp) cp_files "$c2/src" "$c3/dst" ;;
+    esac
+}
+case3() {
+    case2_data
+    c3=$work/c3
+    empty_folder "$c3/dst"
+    cp_files "$c2/src" "$c3/dst"
+    write_config "$c3/cfg" "$c2/src/" "$c3/dst/" False ""
+    measure case3 "$rounds" folvex cp
+    case3_run folvex && same_files "$c2/src" "$c3/dst"
+    local m
+    m="$(medians_text case3 folvex cp)"
+    record "case 3 overwrite" "folvex / cp onto the same copies" "$(round_ratio case3 folvex cp)" "×" "<=1.0" "$m"; echo
+    echo "  medians: $m"
+}
+
+case4_prepare() { empty_folder "$c4/dst"; }
+case4_run() {
+    case $1 in
+    folvex) folvex_sync "$c4/cfg" ;;
+    lscp) ls -f "$c4/src" >/dev/null && (cd "$c4/src" && xargs -d '\n' -a "$c4/kept" cp --preserve=mode,timestamps -t "$c4/dst" --) ;;
+    esac
+}
+case4() {
+    c4=$work/c4
+    echo "case 4: making 100,000 empty files"
+    mkdir -p "$c4/src"
+    # 99,000 names that the five patterns take out, and 1,000 that stay.
+    awk 'BEGIN {
+        for (i = 0; i < 20000; i++) printf "draft-%05d.tmp\nbackup-%05d.bak\nrun-%05d.log\nobj-%05d.o\n", i, i, i, i
+        for (i = 0; i < 19000; i++) printf "~lock-%05d\n", i
+    }' | (cd "$c4/src" && xargs -d '\n' touch --)
+    awk 'BEGIN { for (i = 0; i < 1000; i++) printf "keep-%04d.dat\n", i }' >"$c4/kept"
+    (cd "$c4/src" && xargs -d '\n' -a "$c4/kept" touch --)
+    write_config "$c4/cfg" "$c4/src/" "$c4/dst/" False "*.tmp;*.bak;*.log;*.o;~*"
+    measure case4 "$rounds" folvex lscp
+    case4_prepare folvex && case4_run folvex
+    [ "$(ls -f "$c4/dst" | grep -c '^keep-')" -eq 1000 ] && [ "$(ls -A "$c4/dst" | wc -l)" -eq 1000 ] ||
+        { echo "bench/run: case 4 did not copy exactly the 1,000 kept files" >&2; exit 1; }
+    local m
+    m="$(medians_text case4 folvex lscp)"
+    record "case 4 filters" "folvex / (ls -f + cp of the 1,000)" "$(round_ratio case4 folvex lscp)" "×" "<=2" "$m"; echo
+    echo "  medians: $m"
+}
+
+# Takes away what a run added: the 1,000 copies and the newest revision.
+case5_prepare() {
+    find "$c5/dst" -maxdepth 1 -name 'f*.dat' -delete
+    rm -f "$c5/dst/report_5002.txt"
+}
+case5_run() { folvex_sync "$c5/cfg-$1"; }
+case5() {
+    c5=$work/c5
+    echo "case 5: making report.txt with 5,000 revisions, and 1,000 files"
+    make_files "$c5/src" 1000 4096
+    mkdir -p "$c5/dst"
+    local text k
+    text=$(head -c 3000 /dev/urandom | base64 -w 0)
+    printf '%s' "$text" >"$c5/src/report.txt"
+    cp --preserve=mode,timestamps "$c5/src/report.txt" "$c5/dst/report.txt"
+    for ((k = 2; k <= 5001; k++)); do
+        printf '%s' "$text" >"$c5/dst/report_$k.txt"
+    done
+    write_config "$c5/cfg-rev" "$c5/src/" "$c5/dst/" True ""
+    write_config "$c5/cfg-norev" "$c5/src/" "$c5/dst/" False ""
+    measure case5 "$rounds" rev norev
+    case5_prepare && case5_run rev
+    cmp -s "$c5/src/report.txt" "$c5/dst/report_5002.txt" ||
+        { echo "bench/run: case 5 did not write report_5002.txt" >&2; exit 1; }
+    local m
+    m="$(medians_text case5 rev norev)"
+    record "case 5 revisions" "with / without revisions" "$(round_ratio case5 rev norev)" "×" "<=2" "$m"; echo
+    echo "  medians: $m"
+}

@@ -1,0 +1,163 @@
+# Cases 6 and 7: the folvex program under Xvfb. Sourced by bench/run, not run.
+
+gui_rounds=3
+shown_launches=7
+
+# Polls a command for up to $1 tenths of a second.
+wait_until() {
+    local tenths=$1 i
+    shift
+    for ((i = 0; i < tenths; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+start_display() {
+    [ -n "${display_pid:-}" ] && return 0
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.out" 2>&1 &
+    display_pid=$!
+    exec 3>&-
+    wait_until 100 test -s "$work/display" || { echo "bench/run: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+stop_display() {
+    if [ -n "${display_pid:-}" ]; then
+        kill "$display_pid" 2>/dev/null || true
+        wait "$display_pid" 2>/dev/null || true
+        display_pid=
+    fi
+}
+
+# gui_config FOLDER SOURCE DESTINATION: one folder set, no schedule, the event log on (it
+# tells when start-up and the run are over).
+gui_config() {
+    write_config "$1" "$2" "$3" False ""
+    printf 'advevlo=1\nadvevfi=%s\nadvquis=0\n' "$1/events.log" >>"$1/Harbelin/Folvex.conf"
+    : >"$1/events.log"
+}
+
+# launch_folvex CONFIG [PROBE FILE]: starts folvex in the background as gui_pid, noting
+# the moment of the start (seconds since the epoch) in launched.
+launch_folvex() {
+    mkdir -p -m 700 "$work/gui-runtime"
+    : >"$1/events.log"
+    local probe=()
+    [ -n "${2:-}" ] && probe=(FOLVEX_TICK_PROBE="$2")
+    launched=$EPOCHREALTIME
+    env -u DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME="$1" XDG_RUNTIME_DIR="$work/gui-runtime" \
+        QT_QPA_PLATFORM=xcb "${probe[@]}" "$gui_bin" >"$work/folvex.out" 2>&1 &
+    gui_pid=$!
+    wait_until 300 grep -q "Folvex startup successful" "$1/events.log" ||
+        { cat "$work/folvex.out" >&2; echo "bench/run: folvex did not start" >&2; exit 1; }
+}
+
+stop_folvex() {
+    kill -TERM "$gui_pid" 2>/dev/null || true
+    wait_until 300 sh -c "! kill -0 $gui_pid 2>/dev/null" ||
+        { echo "bench/run: folvex did not end" >&2; kill -KILL "$gui_pid"; }
+    wait "$gui_pid" 2>/dev/null || true
+}
+
+# The main window: the largest visible window named Folvex.
+main_window() {
+    local id best= area best_area=0
+    for id in $(xdotool search --onlyvisible --name '^Folvex' 2>/dev/null); do
+        area=$(xwininfo -id "$id" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w * h}')
+        if [ "$area" -gt "$best_area" ]; then best=$id best_area=$area; fi
+    done
+    [ -n "$best" ] && echo "$best"
+}
+
+# The window's "&Force Synchronization Now" button, through its keyboard shortcut.
+force_synchronization() {
+    local window
+    window=$(main_window) || { echo "bench/run: no main window" >&2; exit 1; }
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers alt+f
+}
+
+probe_value() {
+    awk -v k="$2" '$1 == k {print $2}' "$1"
+}
+
+case6() {
+    local c6=$work/c6 r gaps=() runs=() probe started
+    echo "case 6: making a 2 GiB file"
+    mkdir -p "$c6/src"
+    head -c $((2 << 30)) /dev/urandom >"$c6/src/big.bin"
+    gui_config "$c6/cfg" "$c6/src/" "$c6/dst/"
+    start_display
+    for ((r = 0; r < gui_rounds; r++)); do
+        empty_folder "$c6/dst"
+        settle
+        probe=$c6/probe-$r.txt
+        launch_folvex "$c6/cfg" "$probe"
+        sleep 1
+        started=$EPOCHREALTIME
+        force_synchronization
+        wait_until 3000 grep -q "Synchronization operation" "$c6/cfg/events.log" ||
+            { echo "bench/run: the run did not end" >&2; exit 1; }
+        runs+=("$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN {print b - a}')")
+        grep -q "completed successfully" "$c6/cfg/events.log" ||
+            { cat "$c6/cfg/events.log" >&2; echo "bench/run: the run failed" >&2; exit 1; }
+        sleep 0.5
+        stop_folvex
+        [ "$(probe_value "$probe" ticks_during_run)" -gt 0 ] ||
+            { echo "bench/run: the probe saw no run" >&2; exit 1; }
+        gaps+=("$(probe_value "$probe" longest_gap_during_run_ms)")
+    done
+    cmp -s "$c6/src/big.bin" "$c6/dst/big.bin" || { echo "bench/run: case 6 copy differs" >&2; exit 1; }
+    local worst run
+    worst=$(printf '%s\n' "${gaps[@]}" | sort -g | tail -n1)
+    run=$(printf '%s\n' "${runs[@]}" | median)
+    record "case 6 responsiveness" "longest gap between 10 ms ticks during a run (worst of $gui_rounds runs)" \
+        "$worst" "ms" "<=50" "gaps ${gaps[*]} ms; run of 2 GiB $(fmt "$run" 1) s"; echo
+    rm -f "$c6/src/big.bin" "$c6/dst/big.bin"
+}
+
+# Resident memory in KiB, and the CPU time used so far in clock ticks.
+resident_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+case7() {
+    local c7=$work/c7 rss t1 t2 cpu hz r probe shown=()
+    mkdir -p "$c7/src" "$c7/dst"
+    printf 'one\n' >"$c7/src/one.txt"
+    gui_config "$c7/cfg" "$c7/src/" "$c7/dst/"
+    start_display
+    hz=$(getconf CLK_TCK)
+
+    # Without the probe, whose own timer would count: idle as a user leaves it.
+    echo "case 7: one minute of idle"
+    launch_folvex "$c7/cfg"
+    sleep 5
+    rss=$(resident_kib "$gui_pid")
+    local detail
+    detail=$(awk '/^(RssAnon|RssFile|RssShmem):/ {printf "%s %d MiB ", $1, $2 / 1024}' "/proc/$gui_pid/status")
+    t1=$(cpu_ticks "$gui_pid")
+    sleep 60
+    t2=$(cpu_ticks "$gui_pid")
+    stop_folvex
+    cpu=$(awk -v a="$t1" -v b="$t2" -v hz="$hz" 'BEGIN {print (b - a) / hz}')
+
+    # Time from the start of the process to the end of the main window's first paint.
+    for ((r = 0; r <= shown_launches; r++)); do
+        probe=$c7/probe-$r.txt
+        launch_folvex "$c7/cfg" "$probe"
+        sleep 0.3
+        stop_folvex
+        # The first launch warms the caches and is not counted.
+        [ "$r" -eq 0 ] && continue
+        shown+=("$(awk -v a="$launched" -v p="$(probe_value "$probe" first_painted_epoch_ns)" \
+            'BEGIN {printf "%.1f", (p / 1e9 - a) * 1000}')")
+    done
+    record "case 7 footprint" "resident memory when idle after start-up" "$(awk -v k="$rss" 'BEGIN {print k / 1024}')" \
+        "MiB" "<=40" "$detail"; echo
+    record "case 7 footprint" "CPU time per idle minute" "$cpu" "s" "<=0.5" "ticks of 1/$hz s"; echo
+    record "case 7 footprint" "main window painted after the start (median of $shown_launches)" \
+        "$(printf '%s\n' "${shown[@]}" | median)" "ms" "<=300" "launches ${shown[*]} ms"; echo
+}
