@@ -23,6 +23,18 @@ bool needsQuotes(const QString &value)
     return false;
 }
 
+const QString hexDigits = QStringLiteral("0123456789abcdefABCDEF");
+
+bool isHexDigit(QChar c)
+{
+    return hexDigits.contains(c);
+}
+
+QString hexEscape(QChar c)
+{
+    return QStringLiteral("\\x") + QString::number(c.unicode(), 16);
+}
+
 // Reads one escape sequence after a backslash at text[i]; advances i past it.
 QString unescapeAt(const QString &text, qsizetype &i)
 {
@@ -42,8 +54,7 @@ QString unescapeAt(const QString &text, qsizetype &i)
     case 'v': return QString(QChar(0x0b));
     case 'x': {
         qsizetype end = i;
-        while (end < text.size() && end - i < 4 &&
-               QStringLiteral("0123456789abcdefABCDEF").contains(text.at(end)))
+        while (end < text.size() && end - i < 4 && isHexDigit(text.at(end)))
             ++end;
         bool ok = false;
         const uint code = text.mid(i, end - i).toUInt(&ok, 16);
@@ -85,7 +96,15 @@ QString encodeIniString(const QString &value)
     if (!needsQuotes(value))
         return value;
     QString out = QStringLiteral("\"");
+    bool afterHexEscape = false;
     for (const QChar c : value) {
+        // A hex digit right after "\x.." would be read as part of that escape, so it is
+        // escaped too, as QSettings does.
+        if (afterHexEscape && isHexDigit(c)) {
+            out += hexEscape(c);
+            continue;
+        }
+        afterHexEscape = false;
         switch (c.unicode()) {
         case '"': out += QStringLiteral("\\\""); break;
         case '\\': out += QStringLiteral("\\\\"); break;
@@ -93,10 +112,12 @@ QString encodeIniString(const QString &value)
         case '\r': out += QStringLiteral("\\r"); break;
         case '\t': out += QStringLiteral("\\t"); break;
         default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\x") + QString::number(c.unicode(), 16);
-            else
+            if (c.unicode() < 0x20) {
+                out += hexEscape(c);
+                afterHexEscape = true;
+            } else {
                 out += c;
+            }
         }
     }
     return out + QLatin1Char('"');

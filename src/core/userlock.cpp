@@ -3,28 +3,49 @@
 #include "paths.h"
 
 #include <QDir>
+#include <QFile>
 
-UserLock::UserLock(const QString &name)
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+UserLock::UserLock(const QString &name) : m_path(runtimeFolder() + QLatin1Char('/') + name)
 {
     QDir().mkpath(runtimeFolder());
-    m_file = std::make_unique<QLockFile>(runtimeFolder() + QLatin1Char('/') + name);
-    // A run may last for hours: a held lock is never stale while its process lives.
-    m_file->setStaleLockTime(0);
+}
+
+UserLock::~UserLock()
+{
+    unlock();
 }
 
 bool UserLock::tryLock()
 {
-    return m_file->tryLock(0);
+    if (m_fd >= 0)
+        return true;
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
 }
 
 void UserLock::unlock()
 {
-    m_file->unlock();
+    // The file stays: removing it would let a process that opened it just before lock a
+    // file that no longer has a name while a third one locks a new one.
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 bool UserLock::isLocked() const
 {
-    return m_file->isLocked();
+    return m_fd >= 0;
 }
 
 QString instanceLockName()

@@ -1,22 +1,27 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
-#include <memory>
-
-// A per-user lock file in the runtime folder, held while the object lives.
+// A per-user lock in the runtime folder, held while the object lives. It is the system's
+// lock on an open file (flock), so it goes with its process however that process ends: a
+// killed or crashed program never leaves a lock behind that would refuse every later run.
 class UserLock
 {
 public:
     explicit UserLock(const QString &name);
-    // Takes the lock without waiting; false when another process holds it.
+    ~UserLock();
+    UserLock(const UserLock &) = delete;
+    UserLock &operator=(const UserLock &) = delete;
+
+    // Takes the lock without waiting; false when another process (or another UserLock of
+    // this one) holds it.
     bool tryLock();
     void unlock();
     bool isLocked() const;
 
 private:
-    std::unique_ptr<QLockFile> m_file;
+    QString m_path;
+    int m_fd = -1;
 };
 
 // The name of the lock held by a running instance of folvex.

@@ -150,6 +150,8 @@ void TestSettingsStore::stringsSurviveTheRoundTrip_data()
     QTest::newRow("at sign first") << "@home/log";
     QTest::newRow("unicode") << QString::fromUtf8("/home/zoë/журнал.log");
     QTest::newRow("control characters") << "a\tb\nc";
+    QTest::newRow("control characters before hex digits")
+        << QString("a") + QChar(0x01) + "1b" + QChar(0x1f) + "fF9";
     QTest::newRow("empty") << "";
 }
 

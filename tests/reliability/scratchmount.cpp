@@ -1,0 +1,114 @@
+#include "scratchmount.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+
+ScratchMount::ScratchMount() : m_mountPoint(m_dir.path() + QStringLiteral("/mnt"))
+{
+    QDir().mkpath(m_mountPoint);
+}
+
+ScratchMount::~ScratchMount()
+{
+    // A lazy unmount as a last resort, so that a file still open never leaves the mount
+    // behind on the machine.
+    if (m_mounted && !unmount())
+        ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
+}
+
+bool ScratchMount::run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        m_error = program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ") +
+                  QString::fromLocal8Bit(process.readAll()) + process.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool ScratchMount::mountTmpfs(const QString &options)
+{
+    m_mounted =
+        run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      options, QStringLiteral("scratch"), m_mountPoint});
+    return m_mounted;
+}
+
+bool ScratchMount::mountExt4(int sizeMiB, const QStringList &mkfsOptions, const QString &options)
+{
+    m_image = m_dir.path() + QStringLiteral("/ext4.img");
+    QFile image(m_image);
+    if (!image.open(QIODevice::WriteOnly) || !image.resize(qint64(sizeMiB) << 20)) {
+        m_error = QStringLiteral("cannot make the image ") + m_image;
+        return false;
+    }
+    image.close();
+    if (!run(QStringLiteral("mkfs.ext4"),
+             QStringList{QStringLiteral("-q"), QStringLiteral("-F")} + mkfsOptions + QStringList{m_image}))
+        return false;
+    m_options = options;
+    return mountImage();
+}
+
+bool ScratchMount::mountImage()
+{
+    QString options = QStringLiteral("loop");
+    if (!m_options.isEmpty())
+        options += QLatin1Char(',') + m_options;
+    m_mounted = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("ext4"),
+                                              QStringLiteral("-o"), options, m_image, m_mountPoint});
+    return m_mounted;
+}
+
+bool ScratchMount::unmount()
+{
+    if (!m_mounted)
+        return true;
+    m_mounted = !run(QStringLiteral("umount"), {m_mountPoint});
+    return !m_mounted;
+}
+
+bool ScratchMount::remount()
+{
+    return !m_image.isEmpty() && unmount() && mountImage();
+}
+
+void fillFreeSpace(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder) + "/filler-space";
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        qFatal("cannot make %s", path.constData());
+    const QByteArray chunk(1 << 20, 'f');
+    // Halving the chunk after each refusal fills the last partial blocks too.
+    for (qsizetype size = chunk.size(); size > 0;) {
+        const ssize_t written = ::write(fd, chunk.constData(), std::size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < size)
+            size /= 2;
+    }
+    ::close(fd);
+}
+
+int fillFreeInodes(const QString &folder)
+{
+    const QByteArray prefix = QFile::encodeName(folder) + "/filler-inode-";
+    int made = 0;
+    for (;; ++made) {
+        const QByteArray path = prefix + QByteArray::number(made);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return made;
+        ::close(fd);
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+// Mounting needs root. CI runs the suite as root, so there these tests always run.
+#define SKIP_UNLESS_ROOT()                                                                                   \
+    do {                                                                                                     \
+        if (::geteuid() != 0)                                                                                \
+            QSKIP("needs root to mount a scratch file system (CI runs as root)");                            \
+    } while (false)
+
+// A small file system of its own for one test: a tmpfs or a loop-mounted ext4 image, on
+// a mount point below a temporary folder. It is unmounted (and its image deleted) when
+// this object goes, whatever the test did.
+class ScratchMount
+{
+public:
+    ScratchMount();
+    ~ScratchMount();
+    ScratchMount(const ScratchMount &) = delete;
+    ScratchMount &operator=(const ScratchMount &) = delete;
+
+    // options as for mount -o, e.g. "size=2m" or "nr_inodes=32".
+    bool mountTmpfs(const QString &options);
+    // A fresh image of sizeMiB, made with mkfs.ext4 -q -F and mkfsOptions (e.g. "-m", "0").
+    bool mountExt4(int sizeMiB, const QStringList &mkfsOptions, const QString &options = QString());
+    bool unmount();
+    // Mounts the same ext4 image again, as a restart after a power cut would.
+    bool remount();
+
+    // The mount point, ending with "/".
+    QString folder() const { return m_mountPoint + QLatin1Char('/'); }
+    // What the last failed step said.
+    QString lastError() const { return m_error; }
+
+private:
+    bool run(const QString &program, const QStringList &arguments);
+    bool mountImage();
+
+    QTemporaryDir m_dir;
+    QString m_mountPoint;
+    QString m_image;
+    QString m_options;
+    bool m_mounted = false;
+    QString m_error;
+};
+
+// Takes every free byte of the file system that holds folder, with one filler file
+// written until the file system refuses even a single byte.
+void fillFreeSpace(const QString &folder);
+// Takes every free inode of that file system with empty files; returns how many.
+int fillFreeInodes(const QString &folder);

@@ -1,0 +1,140 @@
+#include "rawfiles.h"
+#include "reliabilitysupport.h"
+#include "scratchmount.h"
+#include "settingsstore.h"
+#include "syncset.h"
+#include "tempconfig.h"
+
+#include <QProcess>
+#include <QTest>
+
+#include <cstring>
+
+namespace {
+
+struct Finished {
+    int exitCode = -1;
+    QString errors;
+};
+
+// One run of folvex-sync; outputFile, when given, takes both of its output streams.
+Finished runSync(const QString &outputFile = QString())
+{
+    Finished finished;
+#ifdef FOLVEX_SYNC_PATH
+    QProcess process;
+    if (!outputFile.isEmpty()) {
+        process.setStandardOutputFile(outputFile);
+        process.setStandardErrorFile(outputFile);
+    }
+    process.start(QStringLiteral(FOLVEX_SYNC_PATH));
+    process.closeWriteChannel();
+    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit) {
+        finished.exitCode = process.exitCode();
+        if (outputFile.isEmpty())
+            finished.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    }
+#else
+    Q_UNUSED(outputFile);
+#endif
+    return finished;
+}
+
+void saveQuietSettings()
+{
+    for (const char *warning : {"wars404", "ward404", "wardful"})
+        QCOMPARE(saveSetting(QString::fromLatin1(warning), false), 0);
+}
+
+SyncSet folderSet(const QString &source, const QString &destination)
+{
+    SyncSet set;
+    set.id = 1;
+    set.source = source;
+    set.destination = destination;
+    return set;
+}
+
+} // namespace
+
+// What a user of folvex-sync sees when the destination is full: exit status 4 and the
+// name of every file that was not copied, with the earlier copies still whole; and a run
+// whose own output goes to a full device still copies and still ends with the right status.
+class TestCliFullDisk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+#ifndef FOLVEX_SYNC_PATH
+        QSKIP("folvex-sync is not part of this build");
+#endif
+    }
+
+    void fullDestinationIsReportedByName()
+    {
+        SKIP_UNLESS_ROOT();
+        TempConfig config;
+        saveQuietSettings();
+        ScratchMount mount;
+        QVERIFY2(mount.mountTmpfs(QStringLiteral("size=1m")), qPrintable(mount.lastError()));
+        const QString source = config.root() + QStringLiteral("/source/");
+        const QString backup = mount.folder() + QStringLiteral("backup/");
+        QVERIFY(QDir().mkpath(backup));
+        config.writeFile(QStringLiteral("source/a.txt"), "old a");
+        config.writeFile(QStringLiteral("source/b.txt"), "old b");
+        QCOMPARE(saveSyncSets({folderSet(source, backup)}), 0);
+        QCOMPARE(runSync().exitCode, 0);
+
+        config.writeFile(QStringLiteral("source/a.txt"), sampleBytes(64 << 10, 1));
+        config.writeFile(QStringLiteral("source/b.txt"), sampleBytes(64 << 10, 2));
+        fillFreeSpace(mount.folder());
+        const Finished run = runSync();
+
+        QCOMPARE(run.exitCode, 4);
+        for (const char *name : {"a.txt", "b.txt"}) {
+            const QString line =
+                QStringLiteral("Could not copy %1%3 to %2%3 - %4")
+                    .arg(source, backup, QLatin1String(name), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+            QVERIFY2(run.errors.contains(line), qPrintable(run.errors));
+        }
+        QCOMPARE(TempConfig::readFile(backup + QStringLiteral("a.txt")), QByteArray("old a"));
+        QCOMPARE(TempConfig::readFile(backup + QStringLiteral("b.txt")), QByteArray("old b"));
+        QCOMPARE(hiddenEntries(backup), QStringList());
+    }
+
+    void outputOnAFullDeviceChangesNothing_data()
+    {
+        QTest::addColumn<bool>("copyFails");
+        QTest::newRow("every copy made") << false;
+        QTest::newRow("a copy fails") << true;
+    }
+    void outputOnAFullDeviceChangesNothing()
+    {
+        QFETCH(bool, copyFails);
+        TempConfig config;
+        saveQuietSettings();
+        // The event log goes to the full device as well.
+        QCOMPARE(saveSetting(QStringLiteral("advevlo"), true), 0);
+        QCOMPARE(saveSetting(QStringLiteral("advevfi"), QStringLiteral("/dev/full")), 0);
+        const QString source = config.root() + QStringLiteral("/source/");
+        const QString backup = config.root() + QStringLiteral("/backup/");
+        config.writeFile(QStringLiteral("source/a.txt"), "new a");
+        config.writeFile(QStringLiteral("source/b.txt"), "new b");
+        config.writeFile(QStringLiteral("backup/b.txt"), "old b");
+        if (copyFails)
+            QVERIFY(QFile::setPermissions(backup + QStringLiteral("b.txt"), QFile::ReadOwner));
+        QCOMPARE(saveSyncSets({folderSet(source, backup)}), 0);
+
+        const Finished run = runSync(QStringLiteral("/dev/full"));
+
+        QCOMPARE(run.exitCode, copyFails ? 4 : 0);
+        QCOMPARE(TempConfig::readFile(backup + QStringLiteral("a.txt")), QByteArray("new a"));
+        QCOMPARE(TempConfig::readFile(backup + QStringLiteral("b.txt")),
+                 copyFails ? QByteArray("old b") : QByteArray("new b"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliFullDisk)
+#include "test_clifulldisk.moc"

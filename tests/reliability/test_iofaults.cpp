@@ -1,0 +1,233 @@
+#include "faultinjection.h"
+#include "filecopier.h"
+#include "rawfiles.h"
+#include "reliabilitysupport.h"
+#include "scriptedmessageboxes.h"
+#include "settingsstore.h"
+#include "synchronizer.h"
+#include "syncset.h"
+#include "synctestsupport.h"
+#include "tempconfig.h"
+
+#include <QTest>
+
+#include <cstring>
+
+namespace {
+
+const QStringList names{QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("c.bin")};
+const QString failing = QStringLiteral("b.bin");
+
+QByteArray content(const QString &name, quint32 generation)
+{
+    return sampleBytes(qsizetype(600) << 10, quint32(name.at(0).unicode()) * 100 + generation);
+}
+
+QString reasonText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(CopyMethod)
+
+#define SKIP_UNLESS_FAULTS_INJECTABLE()                                                                      \
+    do {                                                                                                     \
+        if (!FaultInjection::available())                                                                    \
+            QSKIP("needs libfiu's fiu_posix_preload.so in LD_PRELOAD (Debian package fiu-utils)");           \
+    } while (false)
+
+// Read, write, sync, close and rename errors, injected with libfiu where the copier and the
+// safe save call libc: each failed copy is reported by name and the run goes on, the
+// earlier copy stays whole; a failed save keeps the previous file and is reported.
+class TestIoFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { limitCopyMethods(CopyMethod::Clone); }
+
+    void failedCopyKeepsTheEarlierCopy_data()
+    {
+        QTest::addColumn<QByteArray>("point");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<CopyMethod>("method");
+        QTest::newRow("source cannot be opened")
+            << QByteArray("posix/io/oc/open") << EACCES << CopyMethod::Clone;
+        QTest::newRow("read error") << QByteArray("posix/io/rw/read") << EIO << CopyMethod::ReadWrite;
+        QTest::newRow("write error") << QByteArray("posix/io/rw/write") << EIO << CopyMethod::ReadWrite;
+        QTest::newRow("write finds the disk full")
+            << QByteArray("posix/io/rw/write") << ENOSPC << CopyMethod::ReadWrite;
+        QTest::newRow("close reports a lost write")
+            << QByteArray("posix/io/oc/close") << EIO << CopyMethod::Clone;
+        QTest::newRow("rename error") << QByteArray("posix/io/dir/rename") << EIO << CopyMethod::Clone;
+    }
+    void failedCopyKeepsTheEarlierCopy()
+    {
+        SKIP_UNLESS_FAULTS_INJECTABLE();
+        QFETCH(QByteArray, point);
+        QFETCH(int, error);
+        QFETCH(CopyMethod, method);
+        limitCopyMethods(method);
+        SyncFolders dirs;
+        const QString source = dirs.folder(QStringLiteral("source"));
+        const QString destination = dirs.folder(QStringLiteral("backup"));
+        for (const QString &name : names) {
+            dirs.file(QStringLiteral("source/") + name, content(name, 2));
+            dirs.file(QStringLiteral("backup/") + name, content(name, 1));
+        }
+
+        // The fault strikes only while b.bin is copied.
+        const FaultOffAtEnd off(point.constData());
+        ScriptedSyncHost host;
+        host.onCurrentFile = [&](const QString &file) {
+            if (file.endsWith(failing))
+                FaultInjection::enable(point.constData(), error);
+            else
+                FaultInjection::disable(point.constData());
+        };
+        const SyncOutcome outcome =
+            synchronizeSets({makeSet(source, destination)}, settingsWithoutWarnings(), host);
+        FaultInjection::disable(point.constData());
+
+        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.failures.size(), 1);
+        QCOMPARE(outcome.failures.first().source, source + failing);
+        QCOMPARE(outcome.failures.first().destination, destination + failing);
+        QVERIFY2(outcome.failures.first().reason.contains(reasonText(error)),
+                 qPrintable(outcome.failures.first().reason));
+        QCOMPARE(host.sources.size(), names.size()); // the run went on after the failure
+        for (const QString &name : names)
+            QCOMPARE(SyncFolders::read(destination + name), content(name, name == failing ? 1 : 2));
+        QCOMPARE(SyncFolders::entries(destination), names);
+    }
+
+    // A disk that fails while it is read: the drive check asks whether to go on; going on,
+    // the source folder cannot be listed to its end, which stops the run with the error.
+    // A folder read only in part is never taken for one with fewer files.
+    void failingFolderReadsStopTheRun_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("answer No to the drive error") << false << Outcome::DriveCheckDeclined;
+        QTest::newRow("answer Yes to the drive error") << true << int(ErrorNumber::DeviceIo);
+    }
+    void failingFolderReadsStopTheRun()
+    {
+        SKIP_UNLESS_FAULTS_INJECTABLE();
+        QFETCH(bool, goOn);
+        QFETCH(int, outcome);
+        SyncFolders dirs;
+        const QString source = dirs.folder(QStringLiteral("source"));
+        const QString destination = dirs.folder(QStringLiteral("backup"));
+        for (const QString &name : names) {
+            dirs.file(QStringLiteral("source/") + name, content(name, 2));
+            dirs.file(QStringLiteral("backup/") + name, content(name, 1));
+        }
+        ScriptedSyncHost host;
+        host.defaultAnswer = goOn;
+        SyncOutcome result;
+        {
+            const FaultOffAtEnd off("posix/io/dir/readdir");
+            FaultInjection::enable("posix/io/dir/readdir", EIO);
+            result = synchronizeSets({makeSet(source, destination)}, settingsWithoutWarnings(), host);
+        }
+        QCOMPARE(result.code, outcome);
+        QCOMPARE(host.questions, QStringList{driveErrorQuestionText});
+        QCOMPARE(host.errors.size(), goOn ? 1 : 0);
+        QVERIFY(host.sources.isEmpty());
+        for (const QString &name : names)
+            QCOMPARE(SyncFolders::read(destination + name), content(name, 1));
+    }
+
+    // Short reads and writes are legal; the copy and the saved file must still be whole.
+    void shortReadsAndWritesMakeWholeCopies_data()
+    {
+        QTest::addColumn<QByteArray>("point");
+        QTest::newRow("short reads") << QByteArray("posix/io/rw/read/reduce");
+        QTest::newRow("short writes") << QByteArray("posix/io/rw/write/reduce");
+    }
+    void shortReadsAndWritesMakeWholeCopies()
+    {
+        SKIP_UNLESS_FAULTS_INJECTABLE();
+        QFETCH(QByteArray, point);
+        limitCopyMethods(CopyMethod::ReadWrite);
+        TempConfig config;
+        ScriptedMessageBoxes boxes;
+        SyncFolders dirs;
+        const QString source = dirs.file(QStringLiteral("source.bin"), content(names[0], 3));
+        const QList<SyncSet> sets{makeSet(dirs.folder(QStringLiteral("source")),
+                                          dirs.folder(QStringLiteral("backup")), true,
+                                          QStringLiteral("*.txt;*.doc"))};
+        RunError copied;
+        qint32 saved = -1;
+        {
+            const FaultOffAtEnd off(point.constData());
+            FaultInjection::enableShortening(point.constData());
+            copied = copyFile(source, dirs.path(QStringLiteral("copy.bin")));
+            saved = saveSyncSets(sets);
+        }
+        QCOMPARE(copied.number, 0);
+        QCOMPARE(SyncFolders::read(dirs.path(QStringLiteral("copy.bin"))), content(names[0], 3));
+        QCOMPARE(saved, 0);
+        QList<SyncSet> loaded;
+        QCOMPARE(loadSyncSets(loaded), 0);
+        QCOMPARE(loaded, sets);
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
+    void failedSaveKeepsThePreviousFiles_data()
+    {
+        QTest::addColumn<QByteArray>("point");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("number");
+        QTest::newRow("write finds the disk full") << QByteArray("posix/io/rw/write") << ENOSPC << 61;
+        QTest::newRow("write error") << QByteArray("posix/io/rw/write") << EIO << 57;
+        QTest::newRow("sync error") << QByteArray("posix/io/sync/fsync") << EIO << 57;
+        QTest::newRow("close error") << QByteArray("posix/io/oc/close") << EIO << 57;
+        QTest::newRow("rename error") << QByteArray("posix/io/dir/rename") << EIO << 57;
+    }
+    void failedSaveKeepsThePreviousFiles()
+    {
+        SKIP_UNLESS_FAULTS_INJECTABLE();
+        QFETCH(QByteArray, point);
+        QFETCH(int, error);
+        QFETCH(int, number);
+        TempConfig config;
+        ScriptedMessageBoxes boxes;
+        const QList<SyncSet> previous{makeSet(QStringLiteral("/home/a/"), QStringLiteral("/media/b/"))};
+        QCOMPARE(saveSyncSets(previous), 0);
+        QCOMPARE(saveSetting(QStringLiteral("timrecm"), qint32(20)), 0);
+        const QByteArray setFile = TempConfig::readFile(config.setFile());
+        const QByteArray settingsFile = TempConfig::readFile(config.settingsFile());
+
+        qint32 setsSaved = 0;
+        int settingSaved = 0;
+        {
+            const FaultOffAtEnd off(point.constData());
+            FaultInjection::enable(point.constData(), error);
+            setsSaved =
+                saveSyncSets({makeSet(QStringLiteral("/home/new/"), QStringLiteral("/media/new/"), true)});
+            settingSaved = saveSetting(QStringLiteral("timrecm"), qint32(45));
+        }
+
+        QCOMPARE(setsSaved, number);
+        QCOMPARE(settingSaved, number);
+        QCOMPARE(boxes.texts().size(), 1); // the set file's failure is shown; a setting's is returned
+        QVERIFY2(boxes.texts().first().startsWith(
+                     QStringLiteral("An unexpected error has occured. %1 - ").arg(number)),
+                 qPrintable(boxes.texts().first()));
+        QCOMPARE(TempConfig::readFile(config.setFile()), setFile);
+        QCOMPARE(TempConfig::readFile(config.settingsFile()), settingsFile);
+        QList<SyncSet> loaded;
+        QCOMPARE(loadSyncSets(loaded), 0);
+        QCOMPARE(loaded, previous);
+        QCOMPARE(getSetting(QStringLiteral("timrecm"), QStringLiteral("15")), QStringLiteral("20"));
+        QCOMPARE(hiddenEntries(QFileInfo(config.setFile()).path()), QStringList());
+        QCOMPARE(hiddenEntries(QFileInfo(config.settingsFile()).path()), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIoFaults)
+#include "test_iofaults.moc"

@@ -1,0 +1,131 @@
+#include "rawfiles.h"
+#include "reliabilitysupport.h"
+#include "scratchmount.h"
+#include "scriptedmessageboxes.h"
+#include "settingsstore.h"
+#include "synchronizer.h"
+#include "synctestsupport.h"
+#include "tempconfig.h"
+
+#include <QTest>
+
+#include <fcntl.h>
+#include <linux/types.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+// From the kernel's fs/ext4/ext4.h: stop the file system at once, as a power cut would,
+// without writing out the journal.
+constexpr unsigned long Ext4IocShutdown = _IOR('X', 125, __u32);
+constexpr __u32 Ext4GoingFlagsNoLogFlush = 0x2;
+
+bool cutThePower(const QString &mountFolder)
+{
+    const int fd = ::open(QFile::encodeName(mountFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    __u32 flags = Ext4GoingFlagsNoLogFlush;
+    const bool done = ::ioctl(fd, Ext4IocShutdown, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+const QStringList names{QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("c.bin")};
+
+QByteArray content(const QString &name)
+{
+    return sampleBytes(qsizetype(300) << 10, name.at(0).unicode());
+}
+
+} // namespace
+
+// Probes that the cut really loses what was never synced; without that the test would
+// prove nothing.
+class PowerCut
+{
+public:
+    explicit PowerCut(ScratchMount &mount) : m_mount(mount) {}
+    // Writes a file that nothing syncs, cuts the power and mounts the image again.
+    bool cutAndRestart()
+    {
+        writeRawFile(QFile::encodeName(probe()), content(QStringLiteral("u")));
+        return cutThePower(m_mount.folder()) && m_mount.remount();
+    }
+    bool unsyncedDataWasLost() const { return SyncFolders::read(probe()) != content(QStringLiteral("u")); }
+
+private:
+    QString probe() const { return m_mount.folder() + QStringLiteral("unsynced.bin"); }
+    ScratchMount &m_mount;
+};
+
+// A long commit interval: only an explicit sync gets anything to the disk in time.
+#define MOUNT_EXT4_WITHOUT_TIMELY_COMMITS(mount)                                                             \
+    QVERIFY2(                                                                                                \
+        (mount).mountExt4(32, {QStringLiteral("-m"), QStringLiteral("0")}, QStringLiteral("commit=600")),    \
+        qPrintable((mount).lastError()))
+
+#define VERIFY_THE_CUT_LOST_UNSYNCED_DATA(cut)                                                               \
+    QVERIFY2((cut).unsyncedDataWasLost(),                                                                    \
+             "the power cut kept data that was never synced: this kernel does not simulate it")
+
+// What has been made durable survives a power cut: an ext4 file system stopped without a
+// flush (EXT4_IOC_SHUTDOWN, no log flush), then mounted again.
+class TestPowerCut : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A finished run has synced its copies: every copy of its sets is there, whole.
+    void finishedSetSurvivesAPowerCut()
+    {
+        SKIP_UNLESS_ROOT();
+        ScratchMount mount;
+        MOUNT_EXT4_WITHOUT_TIMELY_COMMITS(mount);
+        SyncFolders dirs;
+        for (const QString &name : names)
+            dirs.file(QStringLiteral("source/") + name, content(name));
+        const QString single = dirs.file(QStringLiteral("single.txt"), "a file set");
+        const QString backup = mount.folder() + QStringLiteral("backup/");
+        QVERIFY(QDir().mkpath(backup));
+        const QList<SyncSet> sets{makeSet(dirs.folder(QStringLiteral("source")), backup),
+                                  makeSet(single, mount.folder() + QStringLiteral("single.txt"))};
+        ScriptedSyncHost host;
+        QCOMPARE(synchronizeSets(sets, settingsWithoutWarnings(), host).code, Outcome::Success);
+
+        PowerCut cut(mount);
+        QVERIFY2(cut.cutAndRestart(), qPrintable(mount.lastError()));
+        VERIFY_THE_CUT_LOST_UNSYNCED_DATA(cut);
+        for (const QString &name : names)
+            QCOMPARE(fileHash(backup + name), bytesHash(content(name)));
+        QCOMPARE(SyncFolders::read(mount.folder() + QStringLiteral("single.txt")), QByteArray("a file set"));
+    }
+
+    // A save that has returned success is on the disk.
+    void savedSetsAndSettingsSurviveAPowerCut()
+    {
+        SKIP_UNLESS_ROOT();
+        TempConfig config;
+        ScriptedMessageBoxes boxes;
+        ScratchMount mount;
+        MOUNT_EXT4_WITHOUT_TIMELY_COMMITS(mount);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(mount.folder() + QStringLiteral("config")));
+        const QList<SyncSet> sets{makeSet(QStringLiteral("/home/a/"), QStringLiteral("/media/b/"), true),
+                                  makeSet(QStringLiteral("/home/a/x.txt"), QStringLiteral("/media/b/x.txt"))};
+        QCOMPARE(saveSyncSets(sets), 0);
+        QCOMPARE(saveSetting(QStringLiteral("timrecm"), qint32(25)), 0);
+
+        PowerCut cut(mount);
+        QVERIFY2(cut.cutAndRestart(), qPrintable(mount.lastError()));
+        VERIFY_THE_CUT_LOST_UNSYNCED_DATA(cut);
+        QList<SyncSet> loaded;
+        QCOMPARE(loadSyncSets(loaded), 0);
+        QCOMPARE(loaded, sets);
+        QCOMPARE(getSetting(QStringLiteral("timrecm"), QStringLiteral("15")), QStringLiteral("25"));
+        QVERIFY(boxes.shown().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPowerCut)
+#include "test_powercut.moc"
