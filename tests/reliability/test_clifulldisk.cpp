@@ -3,6 +3,7 @@
 #include "scratchmount.h"
 #include "settingsstore.h"
 #include "syncset.h"
+#include "synctestsupport.h"
 #include "tempconfig.h"
 
 #include <QProcess>
@@ -46,15 +47,6 @@ void saveQuietSettings()
         QCOMPARE(saveSetting(QString::fromLatin1(warning), false), 0);
 }
 
-SyncSet folderSet(const QString &source, const QString &destination)
-{
-    SyncSet set;
-    set.id = 1;
-    set.source = source;
-    set.destination = destination;
-    return set;
-}
-
 } // namespace
 
 // What a user of folvex-sync sees when the destination is full: exit status 4 and the
@@ -84,7 +76,7 @@ private slots:
         QVERIFY(QDir().mkpath(backup));
         config.writeFile(QStringLiteral("source/a.txt"), "old a");
         config.writeFile(QStringLiteral("source/b.txt"), "old b");
-        QCOMPARE(saveSyncSets({folderSet(source, backup)}), 0);
+        QCOMPARE(saveSyncSets({makeSet(source, backup)}), 0);
         QCOMPARE(runSync().exitCode, 0);
 
         config.writeFile(QStringLiteral("source/a.txt"), sampleBytes(64 << 10, 1));
@@ -125,7 +117,7 @@ private slots:
         config.writeFile(QStringLiteral("backup/b.txt"), "old b");
         if (copyFails)
             QVERIFY(QFile::setPermissions(backup + QStringLiteral("b.txt"), QFile::ReadOwner));
-        QCOMPARE(saveSyncSets({folderSet(source, backup)}), 0);
+        QCOMPARE(saveSyncSets({makeSet(source, backup)}), 0);
 
         const Finished run = runSync(QStringLiteral("/dev/full"));
 

@@ -1,5 +1,6 @@
 #include "faultinjection.h"
 #include "filecopier.h"
+#include "previoussaves.h"
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
 #include "scriptedmessageboxes.h"
@@ -27,6 +28,20 @@ QString reasonText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
+
+// source/ holds the second generation of every file, backup/ the copies of the first.
+struct CopiedFolders {
+    CopiedFolders()
+    {
+        for (const QString &name : names) {
+            dirs.file(QStringLiteral("source/") + name, content(name, 2));
+            dirs.file(QStringLiteral("backup/") + name, content(name, 1));
+        }
+    }
+    SyncFolders dirs;
+    QString source = dirs.folder(QStringLiteral("source"));
+    QString destination = dirs.folder(QStringLiteral("backup"));
+};
 
 } // namespace
 
@@ -70,13 +85,9 @@ private slots:
         QFETCH(int, error);
         QFETCH(CopyMethod, method);
         limitCopyMethods(method);
-        SyncFolders dirs;
-        const QString source = dirs.folder(QStringLiteral("source"));
-        const QString destination = dirs.folder(QStringLiteral("backup"));
-        for (const QString &name : names) {
-            dirs.file(QStringLiteral("source/") + name, content(name, 2));
-            dirs.file(QStringLiteral("backup/") + name, content(name, 1));
-        }
+        const CopiedFolders folders;
+        const QString &source = folders.source;
+        const QString &destination = folders.destination;
 
         // The fault strikes only while b.bin is copied.
         const FaultOffAtEnd off(point.constData());
@@ -118,13 +129,9 @@ private slots:
         SKIP_UNLESS_FAULTS_INJECTABLE();
         QFETCH(bool, goOn);
         QFETCH(int, outcome);
-        SyncFolders dirs;
-        const QString source = dirs.folder(QStringLiteral("source"));
-        const QString destination = dirs.folder(QStringLiteral("backup"));
-        for (const QString &name : names) {
-            dirs.file(QStringLiteral("source/") + name, content(name, 2));
-            dirs.file(QStringLiteral("backup/") + name, content(name, 1));
-        }
+        const CopiedFolders folders;
+        const QString &source = folders.source;
+        const QString &destination = folders.destination;
         ScriptedSyncHost host;
         host.defaultAnswer = goOn;
         SyncOutcome result;
@@ -196,36 +203,16 @@ private slots:
         QFETCH(int, number);
         TempConfig config;
         ScriptedMessageBoxes boxes;
-        const QList<SyncSet> previous{makeSet(QStringLiteral("/home/a/"), QStringLiteral("/media/b/"))};
-        QCOMPARE(saveSyncSets(previous), 0);
-        QCOMPARE(saveSetting(QStringLiteral("timrecm"), qint32(20)), 0);
-        const QByteArray setFile = TempConfig::readFile(config.setFile());
-        const QByteArray settingsFile = TempConfig::readFile(config.settingsFile());
-
-        qint32 setsSaved = 0;
-        int settingSaved = 0;
+        PreviousSaves previous(config);
+        previous.save();
+        if (QTest::currentTestFailed())
+            return;
         {
             const FaultOffAtEnd off(point.constData());
             FaultInjection::enable(point.constData(), error);
-            setsSaved =
-                saveSyncSets({makeSet(QStringLiteral("/home/new/"), QStringLiteral("/media/new/"), true)});
-            settingSaved = saveSetting(QStringLiteral("timrecm"), qint32(45));
+            previous.failToSaveChanges(number);
         }
-
-        QCOMPARE(setsSaved, number);
-        QCOMPARE(settingSaved, number);
-        QCOMPARE(boxes.texts().size(), 1); // the set file's failure is shown; a setting's is returned
-        QVERIFY2(boxes.texts().first().startsWith(
-                     QStringLiteral("An unexpected error has occured. %1 - ").arg(number)),
-                 qPrintable(boxes.texts().first()));
-        QCOMPARE(TempConfig::readFile(config.setFile()), setFile);
-        QCOMPARE(TempConfig::readFile(config.settingsFile()), settingsFile);
-        QList<SyncSet> loaded;
-        QCOMPARE(loadSyncSets(loaded), 0);
-        QCOMPARE(loaded, previous);
-        QCOMPARE(getSetting(QStringLiteral("timrecm"), QStringLiteral("15")), QStringLiteral("20"));
-        QCOMPARE(hiddenEntries(QFileInfo(config.setFile()).path()), QStringList());
-        QCOMPARE(hiddenEntries(QFileInfo(config.settingsFile()).path()), QStringList());
+        previous.verifyKept(boxes, number);
     }
 };
 

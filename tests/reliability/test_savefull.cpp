@@ -1,10 +1,6 @@
-#include "reliabilitysupport.h"
+#include "previoussaves.h"
 #include "runerror.h"
 #include "scratchmount.h"
-#include "scriptedmessageboxes.h"
-#include "settingsstore.h"
-#include "syncset.h"
-#include "tempconfig.h"
 
 #include <QTest>
 
@@ -12,16 +8,6 @@ namespace {
 
 enum class FileSystem { Tmpfs, Ext4 };
 enum class Exhausted { Space, Inodes };
-
-SyncSet setOf(const QString &source, const QString &destination, bool revisions = false)
-{
-    SyncSet set;
-    set.id = 1;
-    set.source = source;
-    set.destination = destination;
-    set.saveRevisions = revisions;
-    return set;
-}
 
 } // namespace
 
@@ -58,40 +44,18 @@ private slots:
         QVERIFY2(mounted, qPrintable(mount.lastError()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(mount.folder() + QStringLiteral("config")));
 
-        const QList<SyncSet> previous{
-            setOf(QStringLiteral("/home/a/Documents/"), QStringLiteral("/media/b/"))};
-        QCOMPARE(saveSyncSets(previous), 0);
-        QCOMPARE(saveSetting(QStringLiteral("timrecm"), qint32(20)), 0);
-        QCOMPARE(saveSetting(QStringLiteral("advevfi"), QStringLiteral("/var/log/folvex.log")), 0);
-        const QByteArray setFile = TempConfig::readFile(config.setFile());
-        const QByteArray settingsFile = TempConfig::readFile(config.settingsFile());
-        QVERIFY(!setFile.isEmpty() && !settingsFile.isEmpty());
+        PreviousSaves previous(config);
+        previous.save();
+        if (QTest::currentTestFailed())
+            return;
 
         if (exhausted == Exhausted::Space)
             fillFreeSpace(mount.folder());
         else
             QVERIFY(fillFreeInodes(mount.folder()) > 0);
 
-        // Longer texts than before, so that no save could fit in the blocks the old file frees.
-        const QList<SyncSet> edited{
-            setOf(QStringLiteral("/home/a/Documents/"), QStringLiteral("/media/b/"), true),
-            setOf(QStringLiteral("/home/a/Pictures/"), QStringLiteral("/media/b/Pictures/"))};
-        QCOMPARE(saveSyncSets(edited), qint32(ErrorNumber::DiskFull));
-        QCOMPARE(saveSetting(QStringLiteral("timrecm"), qint32(45)), int(ErrorNumber::DiskFull));
-        QCOMPARE(saveSetting(QStringLiteral("advevfi"), QStringLiteral("/var/log/a/much/longer/name.log")),
-                 int(ErrorNumber::DiskFull));
-
-        QCOMPARE(boxes.texts().size(), 1); // the set file's failure is shown; a setting's is returned
-        QVERIFY2(boxes.texts().first().startsWith(QStringLiteral("An unexpected error has occured. 61 - ")),
-                 qPrintable(boxes.texts().first()));
-        QCOMPARE(TempConfig::readFile(config.setFile()), setFile);
-        QCOMPARE(TempConfig::readFile(config.settingsFile()), settingsFile);
-        QList<SyncSet> loaded;
-        QCOMPARE(loadSyncSets(loaded), 0);
-        QCOMPARE(loaded, previous);
-        QCOMPARE(getSetting(QStringLiteral("timrecm"), QStringLiteral("15")), QStringLiteral("20"));
-        QCOMPARE(hiddenEntries(QFileInfo(config.setFile()).path()), QStringList());
-        QCOMPARE(hiddenEntries(QFileInfo(config.settingsFile()).path()), QStringList());
+        previous.failToSaveChanges(ErrorNumber::DiskFull);
+        previous.verifyKept(boxes, ErrorNumber::DiskFull);
     }
 };
 
