@@ -6,6 +6,7 @@
 #include "terminationsignals.h"
 #include "tickprobe.h"
 #include "userlock.h"
+#include "windowsweep.h"
 
 #include <QApplication>
 
@@ -53,16 +54,30 @@ int main(int argc, char *argv[])
     TerminationSignals terminationSignals;
 
     AppStartupUi ui;
+    // A signal during start-up is kept until the main window is ready for it. Start-up must
+    // not wait on the user meanwhile: its open box is closed and later ones are not shown.
+    bool started = false;
+    bool endRequested = false;
+    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app, [&] {
+        if (started) {
+            ui.window->endProgram();
+        } else {
+            endRequested = true;
+            setMessageBoxService(nullptr);
+            closeMessageBoxes();
+        }
+    });
     runStartup(commandLineOf(app.arguments()), ui);
     Form1 *form1 = ui.window.get();
     connectProgramWindows(form1);
     QObject::connect(form1, &Form1::exitCompleted, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, form1,
-                     &Form1::endProgram);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form1, &Form1::endProgram);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, form1, &Form1::finishBeforeQuit);
     // Inert unless the benchmarks ask for it through the environment.
     const auto tickProbe = TickProbe::startIfRequested(form1);
+    started = true;
+    if (endRequested)
+        form1->endProgram();
     const int result = app.exec();
     setMessageBoxService(nullptr);
     return result;
