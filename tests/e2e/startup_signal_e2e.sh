@@ -6,23 +6,9 @@ set -u
 
 folvex=${1:?usage: startup_signal_e2e.sh <path of folvex>}
 work=$(mktemp -d)
-trap 'kill "$folvex_pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "${folvex_pid:-}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/events.log" ] && sed 's/^/log: /' "$work/events.log"
-    exit 1
-}
-
-wait_for() {
-    local tenths=$1
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "$0")/e2elib.sh"
 
 config="$work/config"
 mkdir -p "$config/Harbelin/Folvex" "$work/runtime"
@@ -41,14 +27,7 @@ sleep 1
 ! grep -q "Folvex startup successful" "$work/events.log" || fail "start-up did not wait on the box"
 kill -TERM "$folvex_pid"
 
-folvex_ended() {
-    [ ! -e "/proc/$folvex_pid/stat" ] || [ "$(awk '{print $3}' "/proc/$folvex_pid/stat")" = Z ]
-}
-wait_for 200 folvex_ended || fail "folvex did not end after SIGTERM during start-up"
-wait "$folvex_pid"
-status=$?
-[ "$status" -eq 0 ] || fail "folvex ended with status $status"
+expect_clean_end "after SIGTERM during start-up"
 grep -q " - Folvex startup successful" "$work/events.log" || fail "start-up did not finish"
-grep -q " - Folvex shutdown"$'\r'"\?$" <(tail -n1 "$work/events.log") || fail "the shutdown was not logged"
 echo "PASS: SIGTERM during start-up ends folvex through its exit sequence"
 exit 0

@@ -24,26 +24,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/folvex.out" ] && sed 's/^/folvex: /' "$work/folvex.out"
-    [ -f "$work/events.log" ] && sed 's/^/log: /' "$work/events.log"
+source "$(dirname "$0")/e2elib.sh"
+
+report_more() {
     for f in xvfb trayer; do
         [ -s "$work/$f.out" ] && sed "s/^/$f: /" "$work/$f.out"
     done
     [ -n "${DISPLAY:-}" ] && xwininfo -root -tree 2>&1 | grep -iE 'folvex|trayer|panel' | sed 's/^/window: /'
-    exit 1
-}
-
-# Polls a condition (a command) for up to $1 tenths of a second.
-wait_for() {
-    local tenths=$1
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
 }
 
 shot() {
@@ -154,14 +141,6 @@ xdotool mousemove --sync "$icon_x" "$icon_y" click 3
 wait_for 50 menu_open || fail "the tray menu did not open"
 shot tray-menu
 xdotool key x
-# folvex has ended once it is gone or a zombie waiting for us.
-folvex_ended() {
-    [ ! -e "/proc/$folvex_pid/stat" ] || [ "$(awk '{print $3}' "/proc/$folvex_pid/stat")" = Z ]
-}
-wait_for 200 folvex_ended || fail "folvex did not end after E&xit Folvex"
-wait "$folvex_pid"
-status=$?
-[ "$status" -eq 0 ] || fail "folvex ended with status $status"
-grep -q " - Folvex shutdown"$'\r'"\?$" <(tail -n1 "$work/events.log") || fail "the shutdown was not logged"
+expect_clean_end "after E&xit Folvex"
 echo "PASS: tray icon, QuickSync double-click, tray menu and exit"
 exit 0
