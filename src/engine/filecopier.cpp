@@ -12,6 +12,7 @@
 #include <linux/fs.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -330,13 +331,84 @@ RunError keepSourceMetadata(int out, const struct stat &source, const QString &d
     return {};
 }
 
+// What a copy writes to and how: the destination's path, its folder, its text for errors.
+struct Target {
+    QByteArray path;
+    QByteArray folderPrefix; // ending with "/"
+    const QString &text;
+};
+
+// The usual way: a named temporary file beside the destination, renamed over it when whole.
+RunError copyThroughTemporary(int in, const struct stat &st, const Target &target, const CopyControl &control)
+{
+    bool replacing = false;
+    if (const RunError e = checkDestination(target.path, target.text, st, replacing); e.isError())
+        return e;
+    TemporaryFile temporary;
+    if (const RunError e = temporary.create(target.folderPrefix, target.text); e.isError())
+        return e;
+    if (const RunError e = copyContents(in, temporary.fd(), st, target.folderPrefix, control, target.text);
+        e.isError())
+        return e;
+    if (const RunError e = keepSourceMetadata(temporary.fd(), st, target.text); e.isError())
+        return e;
+    if (!temporary.close())
+        return errorFromErrno(errno, target.text);
+    if (aborted(control))
+        return cancelled(target.text);
+    // Held open (a handle of the name, never of the contents), the replaced file is not
+    // freed by the rename but later, by the one who closes the handle.
+    Descriptor replaced(replacing && control.replaced
+                            ? ::open(target.path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                            : -1);
+    if (::rename(temporary.path().constData(), target.path.constData()) != 0)
+        return errorFromErrno(errno, target.text);
+    temporary.commit();
+    if (replaced.fd() >= 0)
+        control.replaced->release(replaced.take());
+    return {};
+}
+
+// For a destination that was absent: a file without a name in the destination folder,
+// linked under the destination's name once whole. Like the rename, the name appears only
+// with every byte and the kept times and bits behind it, and a killed copy leaves nothing
+// behind; but the folder is searched and changed once instead of three times. Gives
+// std::nullopt where this cannot be done (a file system without unnamed files, a name that
+// has appeared since, no /proc): the usual way is then taken from the start.
+std::optional<RunError> copyToUnnamedFile(int in, const struct stat &st, const Target &target,
+                                          const CopyControl &control)
+{
+    Descriptor out(::open(target.folderPrefix.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (out.fd() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return runError(ErrorNumber::PathNotFound, QFile::decodeName(target.folderPrefix));
+        if (meansUnsupported(errno) || errno == EISDIR)
+            return std::nullopt;
+        return errorFromErrno(errno, target.text);
+    }
+    if (const RunError e = copyContents(in, out.fd(), st, target.folderPrefix, control, target.text);
+        e.isError())
+        return e;
+    if (const RunError e = keepSourceMetadata(out.fd(), st, target.text); e.isError())
+        return e;
+    if (aborted(control))
+        return cancelled(target.text);
+    const QByteArray handlePath = "/proc/self/fd/" + QByteArray::number(out.fd());
+    if (::linkat(AT_FDCWD, handlePath.constData(), AT_FDCWD, target.path.constData(), AT_SYMLINK_FOLLOW) != 0)
+        return std::nullopt;
+    if (!out.close())
+        return errorFromErrno(errno, target.text);
+    return RunError();
+}
+
 } // namespace
 
 RunError copyFile(const QString &source, const QString &destination, const CopyControl &control)
 {
     const QByteArray destinationPath = QFile::encodeName(destination);
-    const QByteArray folderPrefix = destinationPath.left(destinationPath.lastIndexOf('/') + 1);
-    const qsizetype nameLength = destinationPath.size() - folderPrefix.size();
+    const Target target{destinationPath, destinationPath.left(destinationPath.lastIndexOf('/') + 1),
+                        destination};
+    const qsizetype nameLength = destinationPath.size() - target.folderPrefix.size();
     if (nameLength == 0)
         return runError(ErrorNumber::PathFileAccess, QStringLiteral("a folder: ") + destination);
     if (nameLength > NAME_MAX)
@@ -360,32 +432,13 @@ RunError copyFile(const QString &source, const QString &destination, const CopyC
     if (::fcntl(in.fd(), F_SETFL, 0) != 0)
         return errorFromErrno(errno, source);
 
-    bool replacing = false;
-    if (const RunError e = checkDestination(destinationPath, destination, st, replacing); e.isError())
-        return e;
-    TemporaryFile temporary;
-    if (const RunError e = temporary.create(folderPrefix, destination); e.isError())
-        return e;
-    if (const RunError e = copyContents(in.fd(), temporary.fd(), st, folderPrefix, control, destination);
-        e.isError())
-        return e;
-    if (const RunError e = keepSourceMetadata(temporary.fd(), st, destination); e.isError())
-        return e;
-    if (!temporary.close())
-        return errorFromErrno(errno, destination);
-    if (aborted(control))
-        return cancelled(destination);
-    // Held open (a handle of the name, never of the contents), the replaced file is not
-    // freed by the rename but later, by the one who closes the handle.
-    Descriptor replaced(replacing && control.replaced
-                            ? ::open(destinationPath.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
-                            : -1);
-    if (::rename(temporary.path().constData(), destinationPath.constData()) != 0)
-        return errorFromErrno(errno, destination);
-    temporary.commit();
-    if (replaced.fd() >= 0)
-        control.replaced->release(replaced.take());
-    return {};
+    if (control.destinationWasAbsent) {
+        if (const std::optional<RunError> done = copyToUnnamedFile(in.fd(), st, target, control))
+            return *done;
+        if (::lseek(in.fd(), 0, SEEK_SET) != 0)
+            return errorFromErrno(errno, source);
+    }
+    return copyThroughTemporary(in.fd(), st, target, control);
 }
 
 void syncFileSystemOf(const QString &path)

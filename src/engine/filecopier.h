@@ -14,6 +14,10 @@ struct CopyControl {
     const std::atomic<bool> *abort = nullptr;                // true stops the copy at once
     std::function<void(qint64 done, qint64 total)> progress; // called after every chunk
     ReplacedFiles *replaced = nullptr; // when set, lets go of the replaced destination files
+    // The caller saw nothing at the destination's name (its folder's listing had no such
+    // entry), so the copy first tries the way that suits a new name; whatever it finds
+    // there after all is treated as ever.
+    bool destinationWasAbsent = false;
 };
 
 // Copies the regular file source (a link to one is followed) to destination and returns

@@ -176,6 +176,7 @@ int Run::copyAll(const SetPlan &plan)
             continue;
         }
         m_host.setCurrentFile(job.source, job.destination);
+        control.destinationWasAbsent = !job.destinationListed;
         const RunError error = copyFile(job.source, job.destination, control);
         if (!error.isError())
             copied = true;

@@ -53,13 +53,12 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
             plan.jobs.append({source, destinationFolder + file.name, false});
             continue;
         }
-        if (set.saveRevisions) {
-            plan.jobs.append({source, destinationFolder + namer.nameFor(file.name)});
+        const QString name = set.saveRevisions ? namer.nameFor(file.name) : file.name;
+        plan.jobs.append({source, destinationFolder + name, true, existing.names.contains(name)});
+        if (set.saveRevisions)
             plan.spaceNeeded += file.size;
-        } else {
-            plan.jobs.append({source, destinationFolder + file.name});
+        else
             plan.spaceNeeded += file.size - existing.normalSizes.value(file.name, 0);
-        }
     }
     return plan;
 }

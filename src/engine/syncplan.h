@@ -11,7 +11,8 @@
 struct CopyJob {
     QString source;
     QString destination;
-    bool nameIsValid = true; // false: the listed name cannot be opened, so the copy fails
+    bool nameIsValid = true;       // false: the listed name cannot be opened, so the copy fails
+    bool destinationListed = true; // the destination folder's listing held the destination's name
 };
 
 // Everything a set copies, and the room it needs on the destination disk.

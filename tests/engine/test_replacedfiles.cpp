@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QTest>
 
+#include <atomic>
+
 namespace {
 
 int openHandles()
@@ -82,6 +84,108 @@ private slots:
         QVERIFY(S_ISREG(st.st_mode));
         QCOMPARE(readRawFile(dir.raw("link")), QByteArray("new"));
         QCOMPARE(readRawFile(dir.raw("target")), QByteArray("target"));
+    }
+
+    void absentDestinationIsWrittenWithoutATemporaryName()
+    {
+        ScratchFolder dir;
+        writeRawFile(dir.raw("source"), sampleBytes(300000));
+        QVERIFY(::chmod(dir.raw("source").constData(), 0640) == 0);
+        const struct timespec times[2] = {{1000000000, 0}, {1234567890, 123456789}};
+        QVERIFY(::utimensat(AT_FDCWD, dir.raw("source").constData(), times, 0) == 0);
+        QStringList seen;
+        CopyControl control;
+        control.destinationWasAbsent = true;
+        control.progress = [&](qint64, qint64) {
+            seen += QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        };
+        QVERIFY(
+            !copyFile(dir.folder() + QStringLiteral("source"), dir.folder() + QStringLiteral("copy"), control)
+                 .isError());
+        seen.removeDuplicates();
+        QCOMPARE(seen, QStringList{QStringLiteral("source")});
+        QCOMPARE(readRawFile(dir.raw("copy")), sampleBytes(300000));
+        struct stat st;
+        QVERIFY(::stat(dir.raw("copy").constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0640);
+        QCOMPARE(qint64(st.st_mtim.tv_sec), qint64(1234567890));
+        QCOMPARE(qint64(st.st_mtim.tv_nsec), qint64(123456789));
+    }
+
+    // What stands at the name after all is treated as it always is.
+    void destinationThatAppearedIsTreatedAsEver_data()
+    {
+        QTest::addColumn<QByteArray>("standing");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QByteArray>("afterwards");
+        QTest::newRow("a file") << QByteArray("file") << 0 << QByteArray("new");
+        QTest::newRow("a read-only file") << QByteArray("read-only") << 75 << QByteArray("old");
+        QTest::newRow("a folder") << QByteArray("folder") << 75 << QByteArray();
+        QTest::newRow("a link") << QByteArray("link") << 0 << QByteArray("new");
+        QTest::newRow("a broken link") << QByteArray("broken link") << 0 << QByteArray("new");
+    }
+    void destinationThatAppearedIsTreatedAsEver()
+    {
+        QFETCH(QByteArray, standing);
+        QFETCH(int, expected);
+        QFETCH(QByteArray, afterwards);
+        ScratchFolder dir;
+        writeRawFile(dir.raw("source"), "new");
+        writeRawFile(dir.raw("target"), "target");
+        const QByteArray copy = dir.raw("copy");
+        if (standing == "file" || standing == "read-only")
+            writeRawFile(copy, "old");
+        if (standing == "read-only")
+            QVERIFY(::chmod(copy.constData(), 0444) == 0);
+        if (standing == "folder")
+            QVERIFY(::mkdir(copy.constData(), 0755) == 0);
+        if (standing == "link")
+            QVERIFY(::symlink("target", copy.constData()) == 0);
+        if (standing == "broken link")
+            QVERIFY(::symlink("nowhere", copy.constData()) == 0);
+        CopyControl control;
+        control.destinationWasAbsent = true;
+        QCOMPARE(
+            copyFile(dir.folder() + QStringLiteral("source"), dir.folder() + QStringLiteral("copy"), control)
+                .number,
+            expected);
+        if (!afterwards.isEmpty())
+            QCOMPARE(readRawFile(copy), afterwards);
+        QCOMPARE(readRawFile(dir.raw("target")), QByteArray("target"));
+        const QStringList left =
+            QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(left, (QStringList{"copy", "source", "target"}));
+    }
+
+    void absentDestinationInMissingFolder()
+    {
+        ScratchFolder dir;
+        writeRawFile(dir.raw("source"), "new");
+        CopyControl control;
+        control.destinationWasAbsent = true;
+        QCOMPARE(copyFile(dir.folder() + QStringLiteral("source"), dir.folder() + QStringLiteral("gone/copy"),
+                          control)
+                     .number,
+                 76);
+        QVERIFY(!QFile::exists(dir.folder() + QStringLiteral("gone")));
+    }
+
+    void abortedCopyToAbsentDestinationLeavesNothing()
+    {
+        ScratchFolder dir;
+        writeRawFile(dir.raw("source"), sampleBytes(3 << 20));
+        std::atomic<bool> abort{false};
+        CopyControl control;
+        control.destinationWasAbsent = true;
+        control.abort = &abort;
+        control.progress = [&](qint64, qint64) { abort = true; };
+        limitCopyMethods(CopyMethod::ReadWrite);
+        const RunError error =
+            copyFile(dir.folder() + QStringLiteral("source"), dir.folder() + QStringLiteral("copy"), control);
+        limitCopyMethods(CopyMethod::Clone);
+        QVERIFY(error.isError());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"source"});
     }
 
     void unsizedListingIsSizedLater()
