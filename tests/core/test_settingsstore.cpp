@@ -86,7 +86,7 @@ void TestSettingsStore::unconvertibleTextsGiveDefaults_data()
     QTest::newRow("fraction") << QByteArray("[General]\ntimrecm=1.5\nward404=@Variant(\\0\\0\\0\\x1\\x1)\n");
     QTest::newRow("empty") << QByteArray("[General]\ntimrecm=\nward404=\n");
     QTest::newRow("garbage lines") << QByteArray("\x01\x02garbage\n[General\n=x\ntimrecm\n");
-    QTest::newRow("binary noise") << QByteArray("\xff\xfe\x00\x01timrecm=\xff\n", 16);
+    QTest::newRow("binary noise") << QByteArrayLiteral("\xff\xfe\x00\x01timrecm=\xff\n");
 }
 
 void TestSettingsStore::unconvertibleTextsGiveDefaults()
