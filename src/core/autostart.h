@@ -12,7 +12,7 @@ void setStartWithWindows(bool bStart);
 QString autostartEntryPath();
 
 // The Exec value of the entry: the executable's path quoted as the Desktop Entry
-// specification demands, then " /loadsilent". Empty when the path holds a character that a
+// standard demands, then " /loadsilent". Empty when the path holds a character that a
 // desktop entry cannot carry (a control character other than tab, line feed or CR).
 QString autostartExecValue(const QString &sExecutable);
 // The whole entry for an executable; empty when autostartExecValue is.
