@@ -23,12 +23,18 @@ namespace {
 const QStringList mirroredNames{QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("c.bin"),
                                 QStringLiteral("d.bin")};
 const QString revisedName = QStringLiteral("r.bin");
+constexpr qsizetype MaxRevisions = 40;
 
 int environmentNumber(const char *name, int fallback)
 {
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value > 0 ? value : fallback;
+}
+
+QStringList visibleEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
 // What the trials saw, for the report at the end.
@@ -121,6 +127,18 @@ public:
     bool isCheckedRevision(const QString &name) const { return m_checkedRevisions.contains(name); }
     void markCheckedRevision(const QString &name) { m_checkedRevisions.insert(name); }
 
+    // Every run adds a revision; a long series starts them afresh now and then, so that
+    // they never fill the file system.
+    void limitRevisions()
+    {
+        const QString folder = this->folder("revisions");
+        if (visibleEntries(folder).size() < MaxRevisions)
+            return;
+        for (const QString &name : visibleEntries(folder))
+            QFile::remove(folder + name);
+        m_checkedRevisions.clear();
+    }
+
 private:
     ScratchMount m_mount;
     QTemporaryDir m_scratch;
@@ -137,11 +155,6 @@ QString revisionBase(const QString &name)
     static const QRegularExpression numbered(QStringLiteral("^(.*)_\\d+(\\.[^.]*)$"));
     const QRegularExpressionMatch match = numbered.match(name);
     return match.hasMatch() ? match.captured(1) + match.captured(2) : name;
-}
-
-QStringList visibleEntries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
 int temporariesLeft(const KillBench &bench)
@@ -303,6 +316,7 @@ void TestKilledRuns::killedAtRandomMoments()
     QRandomGenerator random(seed);
     m_figures = Figures();
     for (int trial = 1; trial <= trials; ++trial) {
+        bench.limitRevisions();
         const QHash<QString, QByteArray> old = bench.mirroredNewest();
         bench.writeGeneration(trial + 1);
         QProcess process;
