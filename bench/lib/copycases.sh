@@ -44,37 +44,47 @@ same_files() {
     diff -rq "$1" "$2" >/dev/null || { echo "bench/run: $2 does not match $1" >&2; exit 1; }
 }
 
-case1_prepare() { empty_folder "$c1/dst"; }
-case1_run() {
-    case $1 in
-    folvex) folvex_sync "$c1/cfg" ;;
-    cp) cp_files "$c1/src" "$c1/dst" ;;
-    cpsync) cp_files "$c1/src" "$c1/dst" && sync -f "$c1/dst" ;;
+# The commands of a plain copy case, from $1/src to $1/dst (folvex-sync with $1/cfg).
+plain_copy() {
+    case $2 in
+    folvex) folvex_sync "$1/cfg" ;;
+    cp) cp_files "$1/src" "$1/dst" ;;
+    cpsync) cp_files "$1/src" "$1/dst" && sync -f "$1/dst" ;;
+    rsync) rsync -a "$1/src/" "$1/dst/" ;;
     esac
 }
+
+# Measures a plain copy case ID in folder DIR: its configuration, the rounds of the
+# commands named after it, a check of folvex's copy. Leaves the medians in m.
+measure_plain() {
+    local id=$1 dir=$2
+    shift 2
+    write_config "$dir/cfg" "$dir/src/" "$dir/dst/" False ""
+    measure "$id" "$rounds" "$@"
+    "${id}_prepare" folvex && "${id}_run" folvex && same_files "$dir/src" "$dir/dst"
+    m="$(medians_text "$id" "$@")"
+}
+
+case1_prepare() { empty_folder "$c1/dst"; }
+case1_run() { plain_copy "$c1" "$1"; }
 case1() {
     c1=$work/c1
     echo "case 1: making 4 files of 256 MiB"
     make_files "$c1/src" 4 $((256 << 20))
-    write_config "$c1/cfg" "$c1/src/" "$c1/dst/" False ""
-    measure case1 "$rounds" folvex cp cpsync
-    case1_prepare folvex && case1_run folvex && same_files "$c1/src" "$c1/dst"
     local m
-    m="$(medians_text case1 folvex cp cpsync)"
+    measure_plain case1 "$c1" folvex cp cpsync
     record "case 1 big" "folvex / cp" "$(round_ratio case1 folvex cp)" "×" "<=1.05" "$m"; echo
     record "case 1 big" "folvex / (cp + sync)" "$(round_ratio case1 folvex cpsync)" "×" "<=1.05" "$m"; echo
     echo "  medians: $m"
+    # folvex must have its copies on the disk before it ends; cp leaves them in memory.
+    local flush
+    flush=$(paste -d' ' "$work/times/case1.cpsync" "$work/times/case1.cp" | awk '{ print $1 - $2 }' | median)
+    echo "  writing the 1 GiB to the disk after cp (cp+sync − cp, median of rounds): $(fmt "$flush") s;" \
+        "folvex / cp can go no lower than $(fmt "$(awk -v f="$flush" -v c="$(median_time case1 cp)" 'BEGIN { print f / c }')" 2)"
 }
 
 case2_prepare() { empty_folder "$c2/dst"; }
-case2_run() {
-    case $1 in
-    folvex) folvex_sync "$c2/cfg" ;;
-    cp) cp_files "$c2/src" "$c2/dst" ;;
-    cpsync) cp_files "$c2/src" "$c2/dst" && sync -f "$c2/dst" ;;
-    rsync) rsync -a "$c2/src/" "$c2/dst/" ;;
-    esac
-}
+case2_run() { plain_copy "$c2" "$1"; }
 case2_data() {
     c2=$work/c2
     [ -d "$c2/src" ] && return
@@ -83,11 +93,8 @@ case2_data() {
 }
 case2() {
     case2_data
-    write_config "$c2/cfg" "$c2/src/" "$c2/dst/" False ""
-    measure case2 "$rounds" folvex cp cpsync rsync
-    case2_prepare folvex && case2_run folvex && same_files "$c2/src" "$c2/dst"
     local m
-    m="$(medians_text case2 folvex cp cpsync rsync)"
+    measure_plain case2 "$c2" folvex cp cpsync rsync
     record "case 2 small" "folvex / (cp + sync)" "$(round_ratio case2 folvex cpsync)" "×" "<=1.0" "$m"; echo
     record "case 2 small" "folvex / rsync -a" "$(round_ratio case2 folvex rsync)" "×" "<1.0" "$m"; echo
     echo "  medians: $m"

@@ -3,16 +3,8 @@
 gui_rounds=3
 shown_launches=7
 
-# Polls a command for up to $1 tenths of a second.
-wait_until() {
-    local tenths=$1 i
-    shift
-    for ((i = 0; i < tenths; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# wait_for: the end-to-end tests' way of waiting for a condition.
+source "$repo/tests/e2e/e2elib.sh"
 
 start_display() {
     [ -n "${display_pid:-}" ] && return 0
@@ -20,7 +12,7 @@ start_display() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.out" 2>&1 &
     display_pid=$!
     exec 3>&-
-    wait_until 100 test -s "$work/display" || { echo "bench/run: Xvfb did not start" >&2; exit 1; }
+    wait_for 100 test -s "$work/display" || { echo "bench/run: Xvfb did not start" >&2; exit 1; }
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
@@ -51,13 +43,13 @@ launch_folvex() {
     env -u DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME="$1" XDG_RUNTIME_DIR="$work/gui-runtime" \
         QT_QPA_PLATFORM=xcb "${probe[@]}" "$gui_bin" >"$work/folvex.out" 2>&1 &
     gui_pid=$!
-    wait_until 300 grep -q "Folvex startup successful" "$1/events.log" ||
+    wait_for 300 grep -q "Folvex startup successful" "$1/events.log" ||
         { cat "$work/folvex.out" >&2; echo "bench/run: folvex did not start" >&2; exit 1; }
 }
 
 stop_folvex() {
     kill -TERM "$gui_pid" 2>/dev/null || true
-    wait_until 300 sh -c "! kill -0 $gui_pid 2>/dev/null" ||
+    wait_for 300 sh -c "! kill -0 $gui_pid 2>/dev/null" ||
         { echo "bench/run: folvex did not end" >&2; kill -KILL "$gui_pid"; }
     wait "$gui_pid" 2>/dev/null || true
 }
@@ -99,7 +91,7 @@ case6() {
         sleep 1
         started=$EPOCHREALTIME
         force_synchronization
-        wait_until 3000 grep -q "Synchronization operation" "$c6/cfg/events.log" ||
+        wait_for 3000 grep -q "Synchronization operation" "$c6/cfg/events.log" ||
             { echo "bench/run: the run did not end" >&2; exit 1; }
         runs+=("$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN {print b - a}')")
         grep -q "completed successfully" "$c6/cfg/events.log" ||
