@@ -369,23 +369,6 @@ RunError copyThroughTemporary(int in, const struct stat &st, const Target &targe
     return {};
 }
 
-// Linking a file by its handle alone needs a capability that older kernels ask of the
-// caller; without it the handle's name under /proc serves, at the cost of walking it.
-std::atomic<bool> linkByHandleRefused{false};
-
-bool linkUnnamedFile(int fd, const QByteArray &path)
-{
-    if (!linkByHandleRefused.load(std::memory_order_relaxed)) {
-        if (::linkat(fd, "", AT_FDCWD, path.constData(), AT_EMPTY_PATH) == 0)
-            return true;
-        if (errno != ENOENT)
-            return false;
-        linkByHandleRefused.store(true, std::memory_order_relaxed);
-    }
-    const QByteArray handlePath = "/proc/self/fd/" + QByteArray::number(fd);
-    return ::linkat(AT_FDCWD, handlePath.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0;
-}
-
 // For a destination that was absent: a file without a name in the destination folder,
 // linked under the destination's name once whole. Like the rename, the name appears only
 // with every byte and the kept times and bits behind it, and a killed copy leaves nothing
@@ -410,7 +393,8 @@ std::optional<RunError> copyToUnnamedFile(int in, const struct stat &st, const T
         return e;
     if (aborted(control))
         return cancelled(target.text);
-    if (!linkUnnamedFile(out.fd(), target.path))
+    const QByteArray handlePath = "/proc/self/fd/" + QByteArray::number(out.fd());
+    if (::linkat(AT_FDCWD, handlePath.constData(), AT_FDCWD, target.path.constData(), AT_SYMLINK_FOLLOW) != 0)
         return std::nullopt;
     if (!out.close())
         return errorFromErrno(errno, target.text);
