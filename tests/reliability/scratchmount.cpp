@@ -6,10 +6,19 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
+
+bool keepMountsPrivate()
+{
+    static const bool isPrivate =
+        ::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return isPrivate;
+}
 
 ScratchMount::ScratchMount() : m_mountPoint(m_dir.path() + QStringLiteral("/mnt"))
 {
+    keepMountsPrivate();
     QDir().mkpath(m_mountPoint);
 }
 

@@ -13,6 +13,12 @@
             QSKIP("needs root to mount a scratch file system (CI runs as root)");                            \
     } while (false)
 
+// Gives this process a mount namespace of its own (once; later calls only tell whether it
+// has one): the mounts it makes then stay invisible to the rest of the machine, and the
+// kernel takes them away when the process ends, even when it is killed or times out.
+// Processes it starts share them.
+bool keepMountsPrivate();
+
 // A small file system of its own for one test: a tmpfs or a loop-mounted ext4 image, on
 // a mount point below a temporary folder. It is unmounted (and its image deleted) when
 // this object goes, whatever the test did.

@@ -241,6 +241,7 @@ private slots:
             destination = dirs.path(QStringLiteral("link/"));
         } else {
             SKIP_UNLESS_ROOT();
+            keepMountsPrivate();
             destination = dirs.folder(QStringLiteral("again"));
             QCOMPARE(
                 QProcess::execute(QStringLiteral("mount"), {QStringLiteral("--bind"), source, destination}),
