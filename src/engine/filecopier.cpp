@@ -396,8 +396,13 @@ std::optional<RunError> copyToUnnamedFile(int in, const struct stat &st, const T
     const QByteArray handlePath = "/proc/self/fd/" + QByteArray::number(out.fd());
     if (::linkat(AT_FDCWD, handlePath.constData(), AT_FDCWD, target.path.constData(), AT_SYMLINK_FOLLOW) != 0)
         return std::nullopt;
-    if (!out.close())
-        return errorFromErrno(errno, target.text);
+    // Some file systems report a lost write only at the close: the name just given must
+    // not then stay on a copy that may not be whole. The name was free before the copy.
+    if (!out.close()) {
+        const int err = errno;
+        ::unlink(target.path.constData());
+        return errorFromErrno(err, target.text);
+    }
     return RunError();
 }
 

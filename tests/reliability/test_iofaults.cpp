@@ -63,31 +63,47 @@ class TestIoFaults : public QObject
 private slots:
     void cleanup() { limitCopyMethods(CopyMethod::Clone); }
 
-    void failedCopyKeepsTheEarlierCopy_data()
+    // A failed copy leaves the destination as it was: the earlier copy whole, or no file
+    // at all where there was none (a copy to a new name takes another way through the
+    // copier, so both are tried).
+    void failedCopyLeavesTheDestinationAsItWas_data()
     {
         QTest::addColumn<QByteArray>("point");
         QTest::addColumn<int>("error");
         QTest::addColumn<CopyMethod>("method");
-        QTest::newRow("source cannot be opened")
-            << QByteArray("posix/io/oc/open") << EACCES << CopyMethod::Clone;
-        QTest::newRow("read error") << QByteArray("posix/io/rw/read") << EIO << CopyMethod::ReadWrite;
-        QTest::newRow("write error") << QByteArray("posix/io/rw/write") << EIO << CopyMethod::ReadWrite;
-        QTest::newRow("write finds the disk full")
-            << QByteArray("posix/io/rw/write") << ENOSPC << CopyMethod::ReadWrite;
-        QTest::newRow("close reports a lost write")
-            << QByteArray("posix/io/oc/close") << EIO << CopyMethod::Clone;
-        QTest::newRow("rename error") << QByteArray("posix/io/dir/rename") << EIO << CopyMethod::Clone;
+        QTest::addColumn<bool>("earlierCopy");
+        for (const bool earlier : {true, false}) {
+            const char *what = earlier ? "over an earlier copy" : "to a new name";
+            QTest::addRow("source cannot be opened, %s", what)
+                << QByteArray("posix/io/oc/open") << EACCES << CopyMethod::Clone << earlier;
+            QTest::addRow("read error, %s", what)
+                << QByteArray("posix/io/rw/read") << EIO << CopyMethod::ReadWrite << earlier;
+            QTest::addRow("write error, %s", what)
+                << QByteArray("posix/io/rw/write") << EIO << CopyMethod::ReadWrite << earlier;
+            QTest::addRow("write finds the disk full, %s", what)
+                << QByteArray("posix/io/rw/write") << ENOSPC << CopyMethod::ReadWrite << earlier;
+            QTest::addRow("close reports a lost write, %s", what)
+                << QByteArray("posix/io/oc/close") << EIO << CopyMethod::Clone << earlier;
+        }
+        QTest::newRow("rename error, over an earlier copy")
+            << QByteArray("posix/io/dir/rename") << EIO << CopyMethod::Clone << true;
     }
-    void failedCopyKeepsTheEarlierCopy()
+    void failedCopyLeavesTheDestinationAsItWas()
     {
         SKIP_UNLESS_FAULTS_INJECTABLE();
         QFETCH(QByteArray, point);
         QFETCH(int, error);
         QFETCH(CopyMethod, method);
+        QFETCH(bool, earlierCopy);
         limitCopyMethods(method);
         const CopiedFolders folders;
         const QString &source = folders.source;
         const QString &destination = folders.destination;
+        QStringList entries = names;
+        if (!earlierCopy) {
+            QVERIFY(QFile::remove(destination + failing));
+            entries.removeOne(failing);
+        }
 
         // The fault strikes only while b.bin is copied.
         const FaultOffAtEnd off(point.constData());
@@ -109,9 +125,9 @@ private slots:
         QVERIFY2(outcome.failures.first().reason.contains(reasonText(error)),
                  qPrintable(outcome.failures.first().reason));
         QCOMPARE(host.sources.size(), names.size()); // the run went on after the failure
-        for (const QString &name : names)
+        QCOMPARE(SyncFolders::entries(destination), entries);
+        for (const QString &name : entries)
             QCOMPARE(SyncFolders::read(destination + name), content(name, name == failing ? 1 : 2));
-        QCOMPARE(SyncFolders::entries(destination), names);
     }
 
     // A disk that fails while it is read: the drive check asks whether to go on; going on,
