@@ -12,7 +12,17 @@ bool parseArguments(const QStringList &arguments, CliOptions &options, QString &
             options.help = true;
         else if (argument == QLatin1String("--version"))
             options.version = true;
-        else {
+        else if (argument == QLatin1String("--dry-run") || argument == QLatin1String("-n"))
+            options.dryRun = true;
+        else if (argument == QLatin1String("--changed-only") || argument == QLatin1String("--all")) {
+            const CopyChoice choice =
+                argument == QLatin1String("--all") ? CopyChoice::All : CopyChoice::ChangedOnly;
+            if (options.copy != CopyChoice::AsSet && options.copy != choice) {
+                error = QStringLiteral("folvex-sync: --changed-only and --all exclude each other");
+                return false;
+            }
+            options.copy = choice;
+        } else {
             error = argument.startsWith(QLatin1Char('-'))
                         ? QStringLiteral("folvex-sync: unknown option: ") + argument
                         : QStringLiteral("folvex-sync: unexpected argument: ") + argument;
@@ -25,13 +35,17 @@ bool parseArguments(const QStringList &arguments, CliOptions &options, QString &
 QString usageText()
 {
     return QStringLiteral(
-        "Usage: folvex-sync [--yes] [--quiet]\n"
+        "Usage: folvex-sync [--yes] [--quiet] [--dry-run] [--changed-only | --all]\n"
         "Runs one synchronization over the sets saved by Folvex, without windows.\n"
         "\n"
-        "  -y, --yes      answer Yes to every question of the run instead of asking\n"
-        "  -q, --quiet    print errors only\n"
-        "  -h, --help     show this help\n"
-        "      --version  show the version\n"
+        "  -y, --yes           answer Yes to every question of the run instead of asking\n"
+        "  -q, --quiet         print errors only\n"
+        "  -n, --dry-run       print what the run would copy, leave alone and ask;\n"
+        "                      write nothing\n"
+        "      --changed-only  copy only new and changed files, whatever the settings say\n"
+        "      --all           copy every file, whatever the settings say\n"
+        "  -h, --help          show this help\n"
+        "      --version       show the version\n"
         "\n"
         "Questions are asked on the terminal; when input is not a terminal they are\n"
         "answered No unless --yes is given. Ctrl+C stops after the current set; a second\n"

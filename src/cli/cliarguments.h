@@ -3,11 +3,16 @@
 #include <QString>
 #include <QStringList>
 
+// Which files a run copies: as the settings say, or overridden for this run.
+enum class CopyChoice { AsSet, ChangedOnly, All };
+
 struct CliOptions {
     bool yes = false;   // answer Yes to every question instead of asking
     bool quiet = false; // print errors only
     bool help = false;
     bool version = false;
+    bool dryRun = false; // only tell what a run would do; write nothing
+    CopyChoice copy = CopyChoice::AsSet;
 };
 
 // Reads the arguments that follow the program's name. False for an unknown option or a

@@ -4,8 +4,9 @@
 #include "questionanswerer.h"
 #include "stopsignals.h"
 
-ConsoleHost::ConsoleHost(Console &console, QuestionAnswerer &answerer, const StopRequests &stops)
-    : m_answerer(answerer), m_stops(stops), m_progress(console)
+ConsoleHost::ConsoleHost(Console &console, QuestionAnswerer &answerer, const StopRequests &stops,
+                         bool logErrors)
+    : m_answerer(answerer), m_stops(stops), m_progress(console), m_logErrors(logErrors)
 {}
 
 bool ConsoleHost::askWarning(const QString &text)
@@ -45,5 +46,5 @@ bool ConsoleHost::cancelRequested()
 
 void ConsoleHost::reportError(const RunError &error)
 {
-    reportUnexpectedError(error);
+    reportUnexpectedError(error, !m_logErrors);
 }

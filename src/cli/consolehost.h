@@ -12,7 +12,9 @@ struct StopRequests;
 class ConsoleHost : public SyncHost
 {
 public:
-    ConsoleHost(Console &console, QuestionAnswerer &answerer, const StopRequests &stops);
+    // logErrors false: unexpected errors are shown only, never logged (a dry run).
+    ConsoleHost(Console &console, QuestionAnswerer &answerer, const StopRequests &stops,
+                bool logErrors = true);
 
     bool askWarning(const QString &text) override;
     void setProgressRange(int maximum) override;
@@ -27,4 +29,5 @@ private:
     QuestionAnswerer &m_answerer;
     const StopRequests &m_stops;
     ProgressTracker m_progress;
+    bool m_logErrors;
 };

@@ -5,6 +5,7 @@
 #include "console.h"
 #include "consolehost.h"
 #include "consolemessageboxes.h"
+#include "dryrunprinter.h"
 #include "eventlog.h"
 #include "exitstatus.h"
 #include "globals.h"
@@ -30,10 +31,15 @@ public:
     InstalledMessageBoxes &operator=(const InstalledMessageBoxes &) = delete;
 };
 
-void readSettingsAndSets(Console &console)
+void readSettingsAndSets(Console &console, const CliOptions &options)
 {
     readAdvancedSettings(gSettings);
     readRemainingSettings(gSettings, currentMoment());
+    if (options.copy != CopyChoice::AsSet)
+        gSettings.copyChangedOnly = options.copy == CopyChoice::ChangedOnly;
+    // A dry run writes nothing, the event log included.
+    if (options.dryRun)
+        gSettings.advanced.eventLog.enabled = false;
     // Like the program's start-up: the reader has reported the error; go on with what loaded.
     const qint32 loaded = loadSyncSets(gSyncSets);
     if (loaded != 0 && loaded != ErrorNumber::FileNotFound)
@@ -52,14 +58,35 @@ void reportOutcome(Console &console, const SyncOutcome &outcome)
         for (const FailedCopy &failure : outcome.failures)
             console.error(QStringLiteral("  ") + failedCopyLogText(failure));
     }
+    if (const QString counts = fileCountsLogText(outcome); !counts.isEmpty())
+        console.message(counts);
+}
+
+// A dry run has shown its failures already, set by set.
+void reportDryRun(Console &console, const SyncOutcome &outcome)
+{
+    const OutcomeReport report = outcomeReport(outcome.code);
+    if (outcome.code == Outcome::Success || outcome.code == Outcome::FilesFailed)
+        console.message(DryRunPrinter::summary(outcome));
+    if (outcome.code != Outcome::Success)
+        console.error(report.message);
 }
 
 void logOutcome(const SyncOutcome &outcome)
 {
     for (const FailedCopy &failure : outcome.failures)
         logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
+    if (const QString counts = fileCountsLogText(outcome); !counts.isEmpty())
+        logEvent(EventCode::None, counts);
     const OutcomeReport report = outcomeReport(outcome.code);
     logEvent(report.eventCode, report.eventText);
+}
+
+// The run lock. A dry run takes it only where it exists already, so that it leaves no
+// lock file behind; where none exists, no run can be holding it.
+bool takeRunLock(UserLock &lock, bool dryRun)
+{
+    return dryRun ? lock.tryLockWithoutCreating() : lock.tryLock();
 }
 
 } // namespace
@@ -78,20 +105,26 @@ int runFromConsole(const CliOptions &options)
 
     // One run at a time per user, whether started here or by the program's window.
     UserLock runLock(runLockName());
-    if (!runLock.tryLock()) {
+    if (!takeRunLock(runLock, options.dryRun)) {
         console.error(
             QStringLiteral("Another synchronization is in progress; try again when it has finished."));
         return ExitStatus::RunInProgress;
     }
 
-    readSettingsAndSets(console);
+    readSettingsAndSets(console, options);
     logEvent(EventCode::StartSynchronization);
-    ConsoleHost host(console, answerer, stops);
+    ConsoleHost host(console, answerer, stops, !options.dryRun);
+    DryRunPrinter printer(console);
     gSyncing = true;
-    const SyncOutcome outcome = synchronizeSets(gSyncSets, gSettings, host, &stops.stopNow);
+    const SyncOutcome outcome =
+        synchronizeSets(gSyncSets, gSettings, host, &stops.stopNow, options.dryRun ? &printer : nullptr);
     gSyncing = false;
     console.clearProgress();
-    reportOutcome(console, outcome);
-    logOutcome(outcome);
+    if (options.dryRun) {
+        reportDryRun(console, outcome);
+    } else {
+        reportOutcome(console, outcome);
+        logOutcome(outcome);
+    }
     return exitStatusFor(outcome.code);
 }

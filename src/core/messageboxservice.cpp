@@ -28,9 +28,12 @@ void setMessageBoxService(MessageBoxService *service)
     currentService.store(service ? service : &silentService);
 }
 
-MessageAnswer showMessage(const QString &text, MessageIcon icon, MessageButtons buttons)
+MessageAnswer showMessage(const QString &text, MessageIcon icon, MessageButtons buttons,
+                          const QString &details)
 {
-    return messageBoxes().show(text, icon, buttons);
+    if (details.isEmpty())
+        return messageBoxes().show(text, icon, buttons);
+    return messageBoxes().showWithDetails(text, details, icon, buttons);
 }
 
 bool askYesNo(const QString &text, MessageIcon icon)

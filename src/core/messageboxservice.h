@@ -14,6 +14,14 @@ class MessageBoxService
 public:
     virtual ~MessageBoxService() = default;
     virtual MessageAnswer show(const QString &text, MessageIcon icon, MessageButtons buttons) = 0;
+    // The same box with a longer text that the user can unfold below it ("Show
+    // Details..."). A service without such an area shows the box without it.
+    virtual MessageAnswer showWithDetails(const QString &text, const QString &details, MessageIcon icon,
+                                          MessageButtons buttons)
+    {
+        Q_UNUSED(details);
+        return show(text, icon, buttons);
+    }
 };
 
 // The service in use. Until one is installed, boxes are not shown: OK boxes are
@@ -22,7 +30,8 @@ MessageBoxService &messageBoxes();
 // Installs a service (not owned); nullptr restores the silent default.
 void setMessageBoxService(MessageBoxService *service);
 
+// details: the text behind "Show Details..."; none when empty.
 MessageAnswer showMessage(const QString &text, MessageIcon icon = MessageIcon::Information,
-                          MessageButtons buttons = MessageButtons::Ok);
+                          MessageButtons buttons = MessageButtons::Ok, const QString &details = QString());
 // A Yes/No question; any answer but Yes counts as No.
 bool askYesNo(const QString &text, MessageIcon icon);

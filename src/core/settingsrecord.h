@@ -33,5 +33,6 @@ struct SettingsRecord {
     bool warnDestinationNotFound = true; // "ward404"
     bool warnDestinationFull = true;     // "wardful"
     bool warnSourceNotFound = true;      // "wars404"
+    bool copyChangedOnly = false;        // "chgonly": leave out files whose copy is the same already
     AdvancedSettings advanced;
 };

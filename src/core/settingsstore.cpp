@@ -96,4 +96,5 @@ void readRemainingSettings(SettingsRecord &record, const QDateTime &now)
     record.warnDestinationNotFound = boolSetting(QStringLiteral("ward404"), QStringLiteral("1"));
     record.warnDestinationFull = boolSetting(QStringLiteral("wardful"), QStringLiteral("1"));
     record.warnSourceNotFound = boolSetting(QStringLiteral("wars404"), QStringLiteral("1"));
+    record.copyChangedOnly = boolSetting(QStringLiteral("chgonly"), QStringLiteral("0"));
 }

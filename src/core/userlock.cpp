@@ -5,14 +5,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 UserLock::UserLock(const QString &name) : m_path(runtimeFolder() + QLatin1Char('/') + name)
-{
-    QDir().mkpath(runtimeFolder());
-}
+{}
 
 UserLock::~UserLock()
 {
@@ -23,15 +22,29 @@ bool UserLock::tryLock()
 {
     if (m_fd >= 0)
         return true;
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QDir().mkpath(runtimeFolder());
+    return lockFile(O_CREAT) == Locked;
+}
+
+bool UserLock::tryLockWithoutCreating()
+{
+    if (m_fd >= 0)
+        return true;
+    const Result result = lockFile(0);
+    return result == Locked || result == Absent;
+}
+
+UserLock::Result UserLock::lockFile(int createFlag)
+{
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | createFlag | O_CLOEXEC, 0600);
     if (fd < 0)
-        return false;
+        return errno == ENOENT && createFlag == 0 ? Absent : Failed;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        return false;
+        return HeldElsewhere;
     }
     m_fd = fd;
-    return true;
+    return Locked;
 }
 
 void UserLock::unlock()

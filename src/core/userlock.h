@@ -16,10 +16,16 @@ public:
     // Takes the lock without waiting; false when another process (or another UserLock of
     // this one) holds it.
     bool tryLock();
+    // The same, but where the lock's file (or its folder) does not exist yet it is not
+    // made: nobody can hold such a lock, so the answer is true, with nothing held.
+    bool tryLockWithoutCreating();
     void unlock();
     bool isLocked() const;
 
 private:
+    enum Result { Locked, HeldElsewhere, Absent, Failed };
+    Result lockFile(int createFlag);
+
     QString m_path;
     int m_fd = -1;
 };

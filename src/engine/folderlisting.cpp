@@ -52,17 +52,6 @@ bool isAscii(const char *text, std::size_t length)
 
 // The name as text, and whether the text leads back to the same bytes on disk (plain
 // ASCII always does).
-ListedFile describe(const char *rawName, std::size_t length, qint64 size, bool ascii)
-{
-    ListedFile file;
-    file.name = ascii ? QString::fromLatin1(rawName, qsizetype(length))
-                      : QFile::decodeName(QByteArray::fromRawData(rawName, qsizetype(length)));
-    file.hidden = rawName[0] == '.';
-    file.size = size;
-    file.nameIsValid =
-        ascii || QFile::encodeName(file.name) == QByteArray::fromRawData(rawName, qsizetype(length));
-    return file;
-}
 
 // An entry that vanished since it was read, or a link that leads nowhere usable (broken,
 // looping, or into a folder we may not enter): not a file of this folder.
@@ -85,7 +74,30 @@ struct RawEntry {
     std::size_t length;
     qint64 size;
     bool ascii;
+    FileTime modified;
+    bool link;
 };
+
+// The name as text, and whether the text leads back to the same bytes on disk (plain
+// ASCII always does).
+ListedFile describe(const char *rawName, const RawEntry &entry, bool ascii)
+{
+    const qsizetype length = qsizetype(entry.length);
+    ListedFile file;
+    file.name = ascii ? QString::fromLatin1(rawName, length)
+                      : QFile::decodeName(QByteArray::fromRawData(rawName, length));
+    file.hidden = rawName[0] == '.';
+    file.size = entry.size;
+    file.nameIsValid = ascii || QFile::encodeName(file.name) == QByteArray::fromRawData(rawName, length);
+    file.modified = entry.modified;
+    file.link = entry.link;
+    return file;
+}
+
+FileTime modificationTime(const struct statx &st)
+{
+    return {qint64(st.stx_mtime.tv_sec), qint32(st.stx_mtime.tv_nsec)};
+}
 
 // The names of a listing, one after the other, and the files they belong to.
 struct RawListing {
@@ -132,7 +144,7 @@ QList<ListedFile> sortedByName(const RawListing &listing)
         });
         for (const std::uint32_t i : order) {
             const RawEntry &entry = entries[i];
-            files.append(describe(listing.name(entry).data(), entry.length, entry.size, true));
+            files.append(describe(listing.name(entry).data(), entry, true));
         }
         return files;
     }
@@ -141,7 +153,7 @@ QList<ListedFile> sortedByName(const RawListing &listing)
     described.reserve(entries.size());
     keys.reserve(entries.size());
     for (const RawEntry &entry : entries) {
-        described.push_back(describe(listing.name(entry).data(), entry.length, entry.size, entry.ascii));
+        described.push_back(describe(listing.name(entry).data(), entry, entry.ascii));
         keys.push_back(described.back().name.toCaseFolded());
     }
     std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
@@ -155,6 +167,8 @@ QList<ListedFile> sortedByName(const RawListing &listing)
 }
 
 constexpr qint64 Unsized = -1;
+// What a listing asks of a file: its type, size and modification time, in one call.
+constexpr unsigned StatFields = STATX_TYPE | STATX_SIZE | STATX_MTIME;
 
 bool isPlainRegularFile(unsigned char type)
 {
@@ -172,10 +186,11 @@ RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSi
     }
     const int dirFd = ::dirfd(dir.get());
     RawListing found;
-    const auto keep = [&found](const char *name, std::size_t length, qint64 size) {
+    const auto keep = [&found](const char *name, std::size_t length, qint64 size, FileTime modified,
+                               bool link) {
         const bool ascii = isAscii(name, length);
         found.allAscii = found.allAscii && ascii;
-        found.entries.push_back({found.names.size(), length, size, ascii});
+        found.entries.push_back({found.names.size(), length, size, ascii, modified, link});
         found.names.append(name, length);
     };
     for (;;) {
@@ -193,12 +208,21 @@ RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSi
             isCopierTemporaryRawName(name, length))
             continue;
         if (!withSizes && isPlainRegularFile(entry->d_type)) {
-            keep(name, length, Unsized);
+            keep(name, length, Unsized, FileTime(), false);
             continue;
         }
-        // Follows links: a link to a regular file is a file.
         struct statx st;
-        if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE, &st) != 0) {
+        bool link = entry->d_type == DT_LNK;
+        // An entry of unknown type is asked about itself first, so that a link is known as
+        // one; a plain file then needs no second call.
+        int result =
+            ::statx(dirFd, name, AT_STATX_SYNC_AS_STAT | (link ? 0 : AT_SYMLINK_NOFOLLOW), StatFields, &st);
+        if (result == 0 && !link && S_ISLNK(st.stx_mode)) {
+            link = true;
+            result = ::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, StatFields, &st);
+        }
+        // Follows links: a link to a regular file is a file.
+        if (result != 0) {
             const int err = errno;
             if (isUnusableEntry(dirFd, name, err))
                 continue;
@@ -206,7 +230,7 @@ RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSi
         }
         if (!S_ISREG(st.stx_mode))
             continue;
-        keep(name, length, qint64(st.stx_size));
+        keep(name, length, qint64(st.stx_size), modificationTime(st), link);
     }
     files = sortedByName(found);
     return {};
@@ -234,8 +258,10 @@ void sizeListedFiles(const QString &folder, QList<ListedFile> &files)
         struct statx st;
         const bool sized = dirFd >= 0 && file.nameIsValid &&
                            ::statx(dirFd, QFile::encodeName(file.name).constData(), AT_STATX_SYNC_AS_STAT,
-                                   STATX_TYPE | STATX_SIZE, &st) == 0 &&
+                                   StatFields, &st) == 0 &&
                            S_ISREG(st.stx_mode);
         file.size = sized ? qint64(st.stx_size) : 0;
+        if (sized)
+            file.modified = modificationTime(st);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "eventlog.h"
 
+#include <QStringList>
+
 OutcomeReport outcomeReport(int code)
 {
     switch (code) {
@@ -30,4 +32,26 @@ QString failedCopyLogText(const FailedCopy &failure)
 {
     return QStringLiteral("Could not copy ") + failure.source + QStringLiteral(" to ") + failure.destination +
            QStringLiteral(" - ") + failure.reason;
+}
+
+QString fileCountsLogText(const SyncOutcome &outcome)
+{
+    if (!outcome.changedOnly)
+        return QString();
+    return QString::number(outcome.files.copied) + QStringLiteral(" file(s) copied, ") +
+           QString::number(outcome.files.unchanged) + QStringLiteral(" file(s) unchanged");
+}
+
+QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines)
+{
+    QStringList lines;
+    for (const FailedCopy &failure : failures) {
+        if (lines.size() == maxLines)
+            break;
+        lines.append(failedCopyLogText(failure));
+    }
+    if (failures.size() > lines.size())
+        lines.append(
+            QStringLiteral("... and %1 more file(s) not copied.").arg(failures.size() - lines.size()));
+    return lines.join(QLatin1Char('\n'));
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 // Outcome codes of a synchronization run; any other value is the number of the run-time
 // error that stopped it.
 namespace Outcome {
@@ -22,9 +24,23 @@ struct FailedCopy {
     QString reason;
 };
 
+// How many files a run copied, and how many it left alone because their copies were the
+// same already.
+struct FileCounts {
+    int copied = 0;
+    int unchanged = 0;
+};
+
 struct SyncOutcome {
+    SyncOutcome() = default;
+    SyncOutcome(int outcomeCode, QList<FailedCopy> failedCopies)
+        : code(outcomeCode), failures(std::move(failedCopies))
+    {}
+
     int code = Outcome::Success;
     QList<FailedCopy> failures;
+    bool changedOnly = false; // the run compared files with their copies
+    FileCounts files;
 };
 
 // How the synchronize command reports an outcome: the message box text (empty for none),
@@ -38,3 +54,11 @@ OutcomeReport outcomeReport(int code);
 
 // The extra text of the code-64 line logged for each failed copy.
 QString failedCopyLogText(const FailedCopy &failure);
+
+// The line logged at the end of a run that copied only new and changed files; empty for a
+// run that copied everything.
+QString fileCountsLogText(const SyncOutcome &outcome);
+
+// The failed copies, one a line with destination and reason, for the details of the
+// errors box: at most maxLines of them, then how many more there are.
+QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines = 300);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "folderlisting.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -9,6 +11,7 @@
 struct DestinationFolder {
     QSet<QString> names;                // every file, hidden ones too
     QHash<QString, qint64> normalSizes; // the files that are not hidden, with their sizes
+    QHash<QString, ListedFile> files;   // every file as listed, for the comparison of copies
 };
 
 // A folder that cannot be listed (not there yet, unplugged) holds nothing: its copies fail

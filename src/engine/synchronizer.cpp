@@ -4,6 +4,7 @@
 #include "filecopier.h"
 #include "globals.h"
 #include "syncplan.h"
+#include "syncpreview.h"
 #include "syncsources.h"
 
 #include <cmath>
@@ -59,11 +60,12 @@ class Run
 {
 public:
     Run(const SettingsRecord &settings, SyncHost &host, const std::atomic<bool> *stopNow,
-        QList<FailedCopy> &failures)
-        : m_settings(settings), m_host(host), m_stopNow(stopNow), m_failures(failures)
+        SyncOutcome &outcome, SyncPreview *preview)
+        : m_settings(settings), m_host(host), m_stopNow(stopNow), m_failures(outcome.failures),
+          m_files(outcome.files), m_preview(preview)
     {}
 
-    int processSet(const SyncSet &set);
+    int processSet(int number, const SyncSet &set);
     bool stopping() const { return m_stopNow && m_stopNow->load(); }
 
 private:
@@ -71,14 +73,27 @@ private:
     std::optional<int> checkDrive(const SyncSet &set, const QString &destination);
     std::optional<int> checkSpace(const SyncSet &set, const SetPlan &plan);
     int copyAll(const SetPlan &plan);
+    int showPlan(const SetPlan &plan);
     bool ask(const QString &question);
 
     const SettingsRecord &m_settings;
     SyncHost &m_host;
     const std::atomic<bool> *m_stopNow;
     QList<FailedCopy> &m_failures;
+    FileCounts &m_files;
+    SyncPreview *m_preview;
     bool m_asked = false;
 };
+
+// A file source is left out when its destination is the same already.
+void leaveOutUnchangedFile(SetPlan &plan)
+{
+    const CopyJob &job = plan.jobs.first();
+    if (!isUnchangedFile(job.source, job.destination, changeRuleFor(plan.destinationFolder)))
+        return;
+    plan.unchanged = plan.jobs;
+    plan.jobs.clear();
+}
 
 bool Run::ask(const QString &question)
 {
@@ -122,9 +137,11 @@ std::optional<int> Run::checkSpace(const SyncSet &set, const SetPlan &plan)
     return std::nullopt;
 }
 
-int Run::processSet(const SyncSet &set)
+int Run::processSet(int number, const SyncSet &set)
 {
     m_asked = false;
+    if (m_preview)
+        m_preview->beginSet(number, set);
     const bool folderSource = namesFolder(set.source);
     QList<ListedFile> listing;
     RunError listingError;
@@ -147,18 +164,32 @@ int Run::processSet(const SyncSet &set)
         }
         QList<ListedFile> chosen = filterListing(listing, set.inclusionFilters, set.exclusionFilters);
         sizeListedFiles(set.source, chosen);
-        plan = planFolderSet(set, destination, chosen);
+        const std::optional<ChangeRule> rule =
+            m_settings.copyChangedOnly ? std::optional(changeRuleFor(destination)) : std::nullopt;
+        plan = planFolderSet(set, destination, chosen, rule ? &*rule : nullptr);
     } else if (const RunError error = planFileSet(set, plan); error.isError()) {
         m_host.reportError(error);
         return error.number;
+    } else if (m_settings.copyChangedOnly) {
+        leaveOutUnchangedFile(plan);
     }
+    m_files.unchanged += int(plan.unchanged.size());
     if (plan.jobs.isEmpty())
-        return Outcome::Success;
+        return m_preview ? showPlan(plan) : Outcome::Success;
     if (const auto end = checkSpace(set, plan))
         return *end;
     if (stopping())
         return Outcome::Cancelled;
-    return copyAll(plan);
+    return m_preview ? showPlan(plan) : copyAll(plan);
+}
+
+int Run::showPlan(const SetPlan &plan)
+{
+    const QList<FailedCopy> failures = foreseeFailures(plan);
+    m_failures.append(failures);
+    m_files.copied += int(plan.jobs.size() - failures.size());
+    m_preview->showPlan(plan, failures);
+    return Outcome::Success;
 }
 
 int Run::copyAll(const SetPlan &plan)
@@ -178,9 +209,10 @@ int Run::copyAll(const SetPlan &plan)
         m_host.setCurrentFile(job.source, job.destination);
         control.destinationWasAbsent = !job.destinationListed;
         const RunError error = copyFile(job.source, job.destination, control);
-        if (!error.isError())
+        if (!error.isError()) {
             copied = true;
-        else if (!stopping())
+            ++m_files.copied;
+        } else if (!stopping())
             m_failures.append({job.source, job.destination, error.description});
         if (stopping())
             break;
@@ -195,7 +227,7 @@ int Run::copyAll(const SetPlan &plan)
 } // namespace
 
 SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &settings, SyncHost &host,
-                            const std::atomic<bool> *stopNow)
+                            const std::atomic<bool> *stopNow, SyncPreview *preview)
 {
     SyncOutcome outcome;
     if (sets.isEmpty()) {
@@ -205,13 +237,14 @@ SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &se
     gCancelSync = false;
     const int count = int(sets.size());
     host.setProgressRange(count);
-    Run run(settings, host, stopNow, outcome.failures);
+    outcome.changedOnly = settings.copyChangedOnly;
+    Run run(settings, host, stopNow, outcome, preview);
     for (int i = 0; i < count; ++i) {
         if (host.cancelRequested() || run.stopping()) {
             outcome.code = Outcome::Cancelled;
             return outcome;
         }
-        const int code = run.processSet(sets.at(i));
+        const int code = run.processSet(i + 1, sets.at(i));
         if (code != Outcome::Success) {
             outcome.code = code;
             return outcome;

@@ -9,9 +9,13 @@
 
 #include <atomic>
 
+class SyncPreview;
+
 // One synchronization run over a snapshot of the sets and settings. UI-free: it talks to
 // its surroundings only through host. When stopNow becomes true (the program is ending),
 // the copy in progress is abandoned at once, its temporary file removed, and the run
 // returns as cancelled.
+// With a preview, the run is a dry run: it checks, asks and plans as ever, but shows each
+// set's plan to the preview instead of copying, and writes nothing.
 SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &settings, SyncHost &host,
-                            const std::atomic<bool> *stopNow = nullptr);
+                            const std::atomic<bool> *stopNow = nullptr, SyncPreview *preview = nullptr);

@@ -40,17 +40,23 @@ RunError planFileSet(const SyncSet &set, SetPlan &plan)
     return RunError();
 }
 
-SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files)
+SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
+                      const ChangeRule *changedOnly)
 {
     SetPlan plan;
     plan.destinationFolder = destinationFolder;
     const DestinationFolder existing = readDestinationFolder(destinationFolder);
+    const UnchangedFiles unchanged(existing, changedOnly, set.saveRevisions);
     RevisionNamer namer(set.saveRevisions ? existing.names : QSet<QString>());
     plan.jobs.reserve(files.size());
     for (const ListedFile &file : files) {
         const QString source = set.source + file.name;
         if (!file.nameIsValid) {
             plan.jobs.append({source, destinationFolder + file.name, false});
+            continue;
+        }
+        if (const QString same = unchanged.sameAs(file); !same.isEmpty()) {
+            plan.unchanged.append({source, destinationFolder + same});
             continue;
         }
         const QString name = set.saveRevisions ? namer.nameFor(file.name) : file.name;

@@ -3,6 +3,7 @@
 #include "folderlisting.h"
 #include "runerror.h"
 #include "syncset.h"
+#include "unchangedfiles.h"
 
 #include <QList>
 #include <QString>
@@ -18,6 +19,7 @@ struct CopyJob {
 // Everything a set copies, and the room it needs on the destination disk.
 struct SetPlan {
     QList<CopyJob> jobs;
+    QList<CopyJob> unchanged;  // left out: the destination (named here) already holds the same
     QString destinationFolder; // the folder the copies land in, ending with "/"
     qint64 spaceNeeded = 0;    // below zero when overwritten copies shrink
 };
@@ -30,8 +32,10 @@ QString folderSetDestination(const QString &destination);
 RunError planFileSet(const SyncSet &set, SetPlan &plan);
 
 // The copies of a folder source's chosen files into destinationFolder, keeping numbered
-// revisions when the set asks for them.
-SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files);
+// revisions when the set asks for them. With a changedOnly rule, the files whose
+// destination is the same already are left out.
+SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
+                      const ChangeRule *changedOnly = nullptr);
 
 // Why a listed file whose name is not valid UTF-8 was not copied.
 QString invalidNameReason();

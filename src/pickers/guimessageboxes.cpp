@@ -14,19 +14,28 @@ void GuiMessageBoxes::setParentWindow(QWidget *window)
 
 MessageAnswer GuiMessageBoxes::show(const QString &text, MessageIcon icon, MessageButtons buttons)
 {
+    return showWithDetails(text, QString(), icon, buttons);
+}
+
+MessageAnswer GuiMessageBoxes::showWithDetails(const QString &text, const QString &details, MessageIcon icon,
+                                               MessageButtons buttons)
+{
     if (QThread::currentThread() == thread())
-        return showHere(text, icon, buttons);
+        return showHere(text, icon, buttons, details);
     MessageAnswer answer = MessageAnswer::No;
     QMetaObject::invokeMethod(
-        this, [&] { answer = showHere(text, icon, buttons); }, Qt::BlockingQueuedConnection);
+        this, [&] { answer = showHere(text, icon, buttons, details); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 
-MessageAnswer GuiMessageBoxes::showHere(const QString &text, MessageIcon icon, MessageButtons buttons)
+MessageAnswer GuiMessageBoxes::showHere(const QString &text, MessageIcon icon, MessageButtons buttons,
+                                        const QString &details)
 {
     QMessageBox box(m_parentWindow);
     box.setWindowTitle(QStringLiteral("Folvex"));
     box.setText(text);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     switch (icon) {
     case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
     case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;

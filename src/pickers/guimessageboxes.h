@@ -14,12 +14,15 @@ class GuiMessageBoxes : public QObject, public MessageBoxService
 public:
     explicit GuiMessageBoxes(QObject *parent = nullptr);
     MessageAnswer show(const QString &text, MessageIcon icon, MessageButtons buttons) override;
+    MessageAnswer showWithDetails(const QString &text, const QString &details, MessageIcon icon,
+                                  MessageButtons buttons) override;
 
     // The window the boxes belong to; none gives boxes of their own.
     void setParentWindow(QWidget *window);
 
 private:
-    MessageAnswer showHere(const QString &text, MessageIcon icon, MessageButtons buttons);
+    MessageAnswer showHere(const QString &text, MessageIcon icon, MessageButtons buttons,
+                           const QString &details = QString());
 
     QPointer<QWidget> m_parentWindow;
 };

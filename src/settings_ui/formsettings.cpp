@@ -72,6 +72,7 @@ formSettings::formSettings(QWidget *parent)
 void formSettings::loadSettings()
 {
     m_pageMain->showEnabled(gSettings.enabled);
+    m_pageMain->showChangedOnly(gSettings.copyChangedOnly);
     m_pageTiming->showTiming(gSettings.timing);
     m_pageWarnings->showWarnings(gSettings);
     m_workingSets = gSyncSets;
@@ -175,6 +176,7 @@ void formSettings::accept()
     gSyncSets = m_workingSets;
     gSettings.timing = m_pageTiming->timing();
     m_pageWarnings->takeWarnings(gSettings);
+    gSettings.copyChangedOnly = m_pageMain->isChangedOnlyChosen();
 
     saveSetting(QStringLiteral("folvexe"), gSettings.enabled);
     saveSetting(QStringLiteral("timrecb"), gSettings.timing.recursive);
@@ -185,6 +187,7 @@ void formSettings::accept()
     saveSetting(QStringLiteral("ward404"), gSettings.warnDestinationNotFound);
     saveSetting(QStringLiteral("wardful"), gSettings.warnDestinationFull);
     saveSetting(QStringLiteral("wars404"), gSettings.warnSourceNotFound);
+    saveSetting(QStringLiteral("chgonly"), gSettings.copyChangedOnly);
 
     if (saveSyncSets(m_workingSets) != 0 &&
         !askYesNo(

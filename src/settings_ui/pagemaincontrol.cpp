@@ -1,6 +1,9 @@
 #include "pagemaincontrol.h"
 
+#include "dialoghelpers.h"
+
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -8,7 +11,9 @@ PageMainControl::PageMainControl(QWidget *parent)
     : SettingsPage(QStringLiteral(":/icons/page-main.svg"),
                    QStringLiteral("Enables or disables Folvex's automatic synchronization."), parent),
       m_optEnabled(new QRadioButton(QStringLiteral("&Enabled"), this)),
-      m_optDisabled(new QRadioButton(QStringLiteral("&Disabled"), this))
+      m_optDisabled(new QRadioButton(QStringLiteral("&Disabled"), this)),
+      m_chkChangedOnly(namedWidget<QCheckBox>(QStringLiteral("chkChangedOnly"),
+                                              QStringLiteral("Copy only &new and changed files"), this))
 {
     m_optEnabled->setObjectName(QStringLiteral("optFolvexEnabled"));
     m_optDisabled->setObjectName(QStringLiteral("optFolvexDisabled"));
@@ -21,6 +26,8 @@ PageMainControl::PageMainControl(QWidget *parent)
     choices->setSpacing(10);
     choices->addWidget(m_optEnabled);
     choices->addWidget(m_optDisabled);
+    choices->addSpacing(8);
+    choices->addWidget(m_chkChangedOnly);
     body()->addLayout(choices);
     body()->addStretch(1);
 }
@@ -33,4 +40,14 @@ void PageMainControl::showEnabled(bool enabled)
 bool PageMainControl::isEnabledChosen() const
 {
     return m_optEnabled->isChecked();
+}
+
+void PageMainControl::showChangedOnly(bool changedOnly)
+{
+    setCheckBoxState(m_chkChangedOnly, booleanToCheckBox(changedOnly));
+}
+
+bool PageMainControl::isChangedOnlyChosen() const
+{
+    return checkBoxToBoolean(m_chkChangedOnly);
 }

@@ -19,6 +19,7 @@ private slots:
     void failingCopyEndsWithFourAndIsLogged();
     void unexpectedErrorIsPrintedAndLogged();
     void unreadableSetFileIsReportedAndTheRunGoesOn();
+    void anotherRunInProgressEndsWithFive_data();
     void anotherRunInProgressEndsWithFive();
     void badUsageEndsWith64_data();
     void badUsageEndsWith64();
@@ -175,15 +176,23 @@ void TestFolvexSync::unreadableSetFileIsReportedAndTheRunGoesOn()
         run.err.contains(QStringLiteral("Error occured while accessing the synchronization set data file.")));
 }
 
+void TestFolvexSync::anotherRunInProgressEndsWithFive_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("run") << QStringList();
+    QTest::newRow("dry run") << QStringList{QStringLiteral("--dry-run")};
+}
+
 void TestFolvexSync::anotherRunInProgressEndsWithFive()
 {
+    QFETCH(QStringList, arguments);
     TempConfig config;
     saveRunSettings(config);
     const QString source = config.writeFile(QStringLiteral("a.txt"), "new");
     QCOMPARE(saveSyncSets({cliSet(source, config.root() + QStringLiteral("/b.txt"))}), 0);
     UserLock running(runLockName());
     QVERIFY(running.tryLock());
-    const SyncRun run = runFolvexSync();
+    const SyncRun run = runFolvexSync(arguments);
     QCOMPARE(run.exitCode, 5);
     QVERIFY(run.err.contains(QStringLiteral("Another synchronization is in progress")));
     QVERIFY(!QFileInfo::exists(config.root() + QStringLiteral("/b.txt")));

@@ -15,10 +15,11 @@ class LogWatchingBoxes : public ScriptedMessageBoxes
 {
 public:
     explicit LogWatchingBoxes(const TempConfig &config) : m_config(config) {}
-    MessageAnswer show(const QString &text, MessageIcon icon, MessageButtons buttons) override
+    MessageAnswer showWithDetails(const QString &text, const QString &details, MessageIcon icon,
+                                  MessageButtons buttons) override
     {
         linesBeforeBox.append(m_config.logLines().size());
-        return ScriptedMessageBoxes::show(text, icon, buttons);
+        return ScriptedMessageBoxes::showWithDetails(text, details, icon, buttons);
     }
     QList<qsizetype> linesBeforeBox;
 
@@ -36,6 +37,9 @@ private slots:
 
     void outcomes_data();
     void outcomes();
+    void errorsBoxListsTheFailedFiles_data();
+    void errorsBoxListsTheFailedFiles();
+    void countsAreLoggedWhenOnlyChangedFilesAreCopied();
     void noSetsWithTheRealRun();
     void realFolderSet();
     void runWorksOnASnapshot();
@@ -121,6 +125,58 @@ void TestSyncCommand::outcomes()
     QCOMPARE(logTail(), QStringList{"Start synchronization operation"} + endLines);
     QCOMPARE(gNextSync, start.addSecs(15 * 60));
     QVERIFY(child<QTimer>("tmrSync")->isActive());
+}
+
+void TestSyncCommand::errorsBoxListsTheFailedFiles_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<int>("listed");
+    QTest::newRow("no failure") << -3 << 0 << 0;
+    QTest::newRow("two") << 3 << 2 << 2;
+    QTest::newRow("three hundred") << 3 << 300 << 300;
+    QTest::newRow("more than three hundred") << 3 << 1234 << 300;
+}
+
+void TestSyncCommand::errorsBoxListsTheFailedFiles()
+{
+    QFETCH(int, code);
+    QFETCH(int, failures);
+    QFETCH(int, listed);
+    QList<FailedCopy> failed;
+    QStringList lines;
+    for (int i = 0; i < failures; ++i) {
+        failed.append({QStringLiteral("/s/a%1").arg(i), QStringLiteral("/d/b%1").arg(i),
+                       QStringLiteral("No space left on device")});
+        if (i < listed)
+            lines.append(QStringLiteral("Could not copy /s/a%1 to /d/b%1 - No space left on device").arg(i));
+    }
+    if (failures > listed)
+        lines.append(QStringLiteral("... and %1 more file(s) not copied.").arg(failures - listed));
+    run.setOutcome(code, failed);
+    Form1 &f = makeForm();
+    QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+    child<QPushButton>("cmdForceSynchronization")->click();
+    QVERIFY(waitForRunEnd(finished));
+
+    QCOMPARE(boxes->texts(), QStringList{errorsMessage()});
+    QCOMPARE(boxes->shown()[0].details, lines.join(QLatin1Char('\n')));
+}
+
+void TestSyncCommand::countsAreLoggedWhenOnlyChangedFilesAreCopied()
+{
+    SyncOutcome outcome;
+    outcome.changedOnly = true;
+    outcome.files = {12, 19988};
+    run.state().outcome = outcome;
+    Form1 &f = makeForm();
+    QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+    child<QPushButton>("cmdForceSynchronization")->click();
+    QVERIFY(waitForRunEnd(finished));
+    QCOMPARE(logTail(),
+             (QStringList{"Start synchronization operation", "12 file(s) copied, 19988 file(s) unchanged",
+                          "Stop synchronization operation - Synchronization operation completed "
+                          "successfully"}));
 }
 
 void TestSyncCommand::noSetsWithTheRealRun()

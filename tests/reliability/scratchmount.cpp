@@ -52,15 +52,33 @@ bool ScratchMount::mountTmpfs(const QString &options)
     return m_mounted;
 }
 
-bool ScratchMount::mountExt4(int sizeMiB, const QStringList &mkfsOptions, const QString &options)
+bool ScratchMount::makeImage(const QString &name, int sizeMiB)
 {
-    m_image = m_dir.path() + QStringLiteral("/ext4.img");
+    m_image = m_dir.path() + QLatin1Char('/') + name;
     QFile image(m_image);
     if (!image.open(QIODevice::WriteOnly) || !image.resize(qint64(sizeMiB) << 20)) {
         m_error = QStringLiteral("cannot make the image ") + m_image;
         return false;
     }
-    image.close();
+    return true;
+}
+
+bool ScratchMount::mountExfat(int sizeMiB)
+{
+    if (!makeImage(QStringLiteral("exfat.img"), sizeMiB) || !run(QStringLiteral("mkfs.exfat"), {m_image}))
+        return false;
+    // mount sets up the loop device and lets it go again at the unmount; exfat-fuse
+    // cannot open an image file itself.
+    m_mounted =
+        run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("exfat-fuse"),
+                                      QStringLiteral("-o"), QStringLiteral("loop"), m_image, m_mountPoint});
+    return m_mounted;
+}
+
+bool ScratchMount::mountExt4(int sizeMiB, const QStringList &mkfsOptions, const QString &options)
+{
+    if (!makeImage(QStringLiteral("ext4.img"), sizeMiB))
+        return false;
     if (!run(QStringLiteral("mkfs.ext4"),
              QStringList{QStringLiteral("-q"), QStringLiteral("-F")} + mkfsOptions + QStringList{m_image}))
         return false;

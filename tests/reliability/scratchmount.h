@@ -34,6 +34,9 @@ public:
     bool mountTmpfs(const QString &options);
     // A fresh image of sizeMiB, made with mkfs.ext4 -q -F and mkfsOptions (e.g. "-m", "0").
     bool mountExt4(int sizeMiB, const QStringList &mkfsOptions, const QString &options = QString());
+    // A fresh exFAT image of sizeMiB, mounted through exfat-fuse on a loop device (which
+    // goes away with the mount).
+    bool mountExfat(int sizeMiB);
     bool unmount();
     // Mounts the same ext4 image again, as a restart after a power cut would.
     bool remount();
@@ -46,6 +49,7 @@ public:
 private:
     bool run(const QString &program, const QStringList &arguments);
     bool mountImage();
+    bool makeImage(const QString &name, int sizeMiB);
 
     QTemporaryDir m_dir;
     QString m_mountPoint;

@@ -37,6 +37,8 @@ private slots:
     void failedSetFileSave();
     void cancelDropsEverything_data();
     void cancelDropsEverything();
+    void changedOnlyBoxIsSavedByOkOnly_data();
+    void changedOnlyBoxIsSavedByOkOnly();
 
 private:
     void makeSetFileUnwritable() const;
@@ -308,6 +310,44 @@ void TestFormSettingsOkCancel::cancelDropsEverything()
     QCOMPARE(again.workingSets(), setsBefore);
     QVERIFY(control<QRadioButton>(&again, "optFolvexEnabled")->isChecked());
     QCOMPARE(control<QLineEdit>(&again, "txtTimingRecursive")->text(), QStringLiteral("15"));
+}
+
+void TestFormSettingsOkCancel::changedOnlyBoxIsSavedByOkOnly_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("off, checked, OK") << false << true;
+    QTest::newRow("on, unchecked, OK") << true << true;
+    QTest::newRow("off, checked, Cancel") << false << false;
+    QTest::newRow("on, unchecked, Cancel") << true << false;
+}
+
+void TestFormSettingsOkCancel::changedOnlyBoxIsSavedByOkOnly()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, ok);
+    gSettings.copyChangedOnly = stored;
+    {
+        formSettings dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *box = control<QCheckBox>(&dialog, "chkChangedOnly");
+        QCOMPARE(box->text(), QStringLiteral("Copy only &new and changed files"));
+        QCOMPARE(box->isChecked(), stored);
+        // On the Main Control page, below its two option buttons.
+        auto *disabled = control<QRadioButton>(&dialog, "optFolvexDisabled");
+        QCOMPARE(box->parentWidget(), control<QTabWidget>(&dialog, "TabStrip1")->widget(0));
+        QVERIFY(box->isVisible());
+        QVERIFY(box->mapTo(&dialog, QPoint()).y() > disabled->mapTo(&dialog, QPoint()).y());
+        box->setChecked(!stored);
+        control<QPushButton>(&dialog, ok ? "cmdOK" : "cmdCancel")->click();
+    }
+    const bool expected = ok ? !stored : stored;
+    QCOMPARE(gSettings.copyChangedOnly, expected);
+    QCOMPARE(getSetting(QStringLiteral("chgonly"), QStringLiteral("missing")),
+             ok ? QString(expected ? "1" : "0") : QStringLiteral("missing"));
+    formSettings again;
+    QCOMPARE(control<QCheckBox>(&again, "chkChangedOnly")->isChecked(), expected);
 }
 
 QTEST_MAIN(TestFormSettingsOkCancel)

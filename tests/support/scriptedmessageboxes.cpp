@@ -12,8 +12,14 @@ ScriptedMessageBoxes::~ScriptedMessageBoxes()
 
 MessageAnswer ScriptedMessageBoxes::show(const QString &text, MessageIcon icon, MessageButtons buttons)
 {
+    return showWithDetails(text, QString(), icon, buttons);
+}
+
+MessageAnswer ScriptedMessageBoxes::showWithDetails(const QString &text, const QString &details,
+                                                    MessageIcon icon, MessageButtons buttons)
+{
     QMutexLocker lock(&m_mutex);
-    m_shown.append({text, icon, buttons});
+    m_shown.append({text, icon, buttons, details});
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
     if (!m_answers.isEmpty())

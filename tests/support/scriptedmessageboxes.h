@@ -15,12 +15,15 @@ public:
         QString text;
         MessageIcon icon;
         MessageButtons buttons;
+        QString details; // the text behind "Show Details...", empty for none
     };
 
     ScriptedMessageBoxes();
     ~ScriptedMessageBoxes() override;
 
     MessageAnswer show(const QString &text, MessageIcon icon, MessageButtons buttons) override;
+    MessageAnswer showWithDetails(const QString &text, const QString &details, MessageIcon icon,
+                                  MessageButtons buttons) override;
 
     // Queues the answers to the next questions; when none is queued a question gets
     // the default answer.

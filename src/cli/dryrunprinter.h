@@ -1,0 +1,22 @@
+#pragma once
+
+#include "syncpreview.h"
+
+class Console;
+
+// Prints a dry run on the console, set by set: each copy with the name it would get, each
+// file left alone because its copy is the same, and each copy that would fail.
+class DryRunPrinter : public SyncPreview
+{
+public:
+    explicit DryRunPrinter(Console &console);
+
+    void beginSet(int number, const SyncSet &set) override;
+    void showPlan(const SetPlan &plan, const QList<FailedCopy> &failures) override;
+
+    // The closing line of a dry run that went through every set.
+    static QString summary(const SyncOutcome &outcome);
+
+private:
+    Console &m_console;
+};

@@ -1,0 +1,44 @@
+#include "syncpreview.h"
+
+#include "runerror.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+bool isFolder(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Something at the name that a copy may not replace: a folder, a FIFO, a device.
+bool holdsNonFile(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
+           !S_ISLNK(st.st_mode);
+}
+
+} // namespace
+
+QList<FailedCopy> foreseeFailures(const SetPlan &plan)
+{
+    QList<FailedCopy> failures;
+    const bool folderThere = isFolder(plan.destinationFolder);
+    for (const CopyJob &job : plan.jobs) {
+        if (!job.nameIsValid)
+            failures.append({job.source, job.destination, invalidNameReason()});
+        else if (!folderThere)
+            failures.append({job.source, job.destination,
+                             runError(ErrorNumber::PathNotFound, plan.destinationFolder).description});
+        else if (!job.destinationListed && holdsNonFile(job.destination))
+            failures.append(
+                {job.source, job.destination,
+                 runError(ErrorNumber::PathFileAccess, QStringLiteral("not a file: ") + job.destination)
+                     .description});
+    }
+    return failures;
+}

@@ -1,0 +1,274 @@
+#include "copiertemporaries.h"
+#include "synchronizer.h"
+#include "syncpreview.h"
+#include "synctestsupport.h"
+#include "treesnapshot.h"
+
+#include <QTest>
+
+namespace {
+
+// 2023-05-06 07:08:09 UTC, and an hour later.
+constexpr qint64 Earlier = 1683356889;
+constexpr qint64 Later = Earlier + 3600;
+
+SettingsRecord changedOnly(bool on = true)
+{
+    SettingsRecord settings;
+    settings.copyChangedOnly = on;
+    return settings;
+}
+
+// Writes a file below the folders with the given time.
+QString writeDated(const SyncFolders &dirs, const QString &relative, const QByteArray &content,
+                   qint64 seconds, long nanoseconds = 123456789)
+{
+    const QString path = dirs.file(relative, content);
+    if (!setModified(path, seconds, nanoseconds))
+        qFatal("cannot date %s", qPrintable(path));
+    return path;
+}
+
+// Records what a dry run shows, set by set.
+class RecordingPreview : public SyncPreview
+{
+public:
+    QList<int> sets;
+    QStringList copies;    // "source -> destination"
+    QStringList unchanged; // "source = destination"
+    QStringList failing;   // "source -> destination"
+
+    void beginSet(int number, const SyncSet &) override { sets.append(number); }
+    void showPlan(const SetPlan &plan, const QList<FailedCopy> &failures) override
+    {
+        for (const CopyJob &job : plan.jobs)
+            copies.append(job.source + QStringLiteral(" -> ") + job.destination);
+        for (const CopyJob &job : plan.unchanged)
+            unchanged.append(job.source + QStringLiteral(" = ") + job.destination);
+        for (const FailedCopy &failure : failures)
+            failing.append(failure.source + QStringLiteral(" -> ") + failure.destination);
+    }
+};
+
+} // namespace
+
+// Runs that copy only new and changed files, and dry runs.
+class TestSynchronizerChangedOnly : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unchangedFilesAreLeftAlone();
+    void everyFileIsCopiedWithTheSettingOff();
+    void revisionsGrowOnlyForChangedFiles();
+    void fileSourceIsLeftAloneWhenUnchanged();
+    void failedCopyIsCopiedAgain();
+    void dryRunShowsThePlanAndWritesNothing();
+    void dryRunEndsAsTheRunWould();
+};
+
+void TestSynchronizerChangedOnly::unchangedFilesAreLeftAlone()
+{
+    SyncFolders dirs;
+    writeDated(dirs, QStringLiteral("src/a.txt"), "alpha", Earlier);
+    writeDated(dirs, QStringLiteral("src/b.txt"), "bravo", Earlier);
+    const QString source = dirs.folder(QStringLiteral("src"));
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    const QList<SyncSet> sets{makeSet(source, destination)};
+
+    ScriptedSyncHost first;
+    SyncOutcome outcome = synchronizeSets(sets, changedOnly(), first);
+    QCOMPARE(outcome.code, Outcome::Success);
+    QVERIFY(outcome.changedOnly);
+    QCOMPARE(outcome.files.copied, 2);
+    QCOMPARE(outcome.files.unchanged, 0);
+
+    const auto before = treeSnapshot(destination);
+    ScriptedSyncHost second;
+    outcome = synchronizeSets(sets, changedOnly(), second);
+    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.files.copied, 0);
+    QCOMPARE(outcome.files.unchanged, 2);
+    QVERIFY(second.sources.isEmpty());
+    // Skipped files still count as done.
+    QCOMPARE(second.values, QList<int>{1});
+    QCOMPARE(treeSnapshot(destination), before);
+
+    // The same size with a new time, and a new size with the old time: both are copied.
+    writeDated(dirs, QStringLiteral("src/a.txt"), "ALPHA", Later);
+    writeDated(dirs, QStringLiteral("src/b.txt"), "bravo!", Earlier);
+    writeDated(dirs, QStringLiteral("src/c.txt"), "charlie", Earlier);
+    ScriptedSyncHost third;
+    outcome = synchronizeSets(sets, changedOnly(), third);
+    QCOMPARE(outcome.files.copied, 3);
+    QCOMPARE(outcome.files.unchanged, 0);
+    QCOMPARE(SyncFolders::read(destination + QStringLiteral("a.txt")), QByteArray("ALPHA"));
+    QCOMPARE(SyncFolders::read(destination + QStringLiteral("b.txt")), QByteArray("bravo!"));
+}
+
+void TestSynchronizerChangedOnly::everyFileIsCopiedWithTheSettingOff()
+{
+    SyncFolders dirs;
+    writeDated(dirs, QStringLiteral("src/a.txt"), "alpha", Earlier);
+    const QString source = dirs.folder(QStringLiteral("src"));
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    const QList<SyncSet> sets{makeSet(source, destination, true)};
+    ScriptedSyncHost first;
+    synchronizeSets(sets, changedOnly(false), first);
+    ScriptedSyncHost second;
+    const SyncOutcome outcome = synchronizeSets(sets, changedOnly(false), second);
+    QVERIFY(!outcome.changedOnly);
+    QCOMPARE(second.destinations, QStringList{destination + QStringLiteral("a_2.txt")});
+    QCOMPARE(SyncFolders::entries(destination),
+             (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt")}));
+}
+
+void TestSynchronizerChangedOnly::revisionsGrowOnlyForChangedFiles()
+{
+    SyncFolders dirs;
+    const QString a = writeDated(dirs, QStringLiteral("src/a.txt"), "one", Earlier);
+    writeDated(dirs, QStringLiteral("src/b.txt"), "bee", Earlier);
+    const QString source = dirs.folder(QStringLiteral("src"));
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    const QList<SyncSet> sets{makeSet(source, destination, true)};
+    const auto run = [&](int copied, int unchanged) {
+        ScriptedSyncHost host;
+        const SyncOutcome outcome = synchronizeSets(sets, changedOnly(), host);
+        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.files.copied, copied);
+        QCOMPARE(outcome.files.unchanged, unchanged);
+    };
+
+    run(2, 0);
+    run(0, 2);
+    QCOMPARE(SyncFolders::entries(destination),
+             (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+
+    writeDated(dirs, QStringLiteral("src/a.txt"), "two", Later);
+    run(1, 1);
+    run(0, 2);
+    QCOMPARE(SyncFolders::entries(destination),
+             (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt"), QStringLiteral("b.txt")}));
+
+    // Back to what the plain name holds: the newest revision differs, so a new one is made.
+    writeDated(dirs, QStringLiteral("src/a.txt"), "one", Earlier);
+    run(1, 1);
+    QCOMPARE(SyncFolders::read(destination + QStringLiteral("a_3.txt")), QByteArray("one"));
+    run(0, 2);
+
+    // The newest is the highest number, gaps and all.
+    QVERIFY(QFile::remove(destination + QStringLiteral("a_2.txt")));
+    run(0, 2);
+    QCOMPARE(SyncFolders::entries(destination),
+             (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_3.txt"), QStringLiteral("b.txt")}));
+    QVERIFY(QFile::exists(a));
+}
+
+void TestSynchronizerChangedOnly::fileSourceIsLeftAloneWhenUnchanged()
+{
+    SyncFolders dirs;
+    const QString source = writeDated(dirs, QStringLiteral("src/report.doc"), "report", Earlier);
+    const QString destination = dirs.path(QStringLiteral("copy.doc"));
+    const QList<SyncSet> sets{makeSet(source, destination)};
+    ScriptedSyncHost first;
+    QCOMPARE(synchronizeSets(sets, changedOnly(), first).files.copied, 1);
+    ScriptedSyncHost second;
+    const SyncOutcome outcome = synchronizeSets(sets, changedOnly(), second);
+    QCOMPARE(outcome.files.copied, 0);
+    QCOMPARE(outcome.files.unchanged, 1);
+    QVERIFY(second.sources.isEmpty());
+
+    // A link at the destination is another kind of file: it is replaced by a copy.
+    QVERIFY(QFile::remove(destination));
+    QVERIFY(QFile::link(source, destination));
+    ScriptedSyncHost third;
+    QCOMPARE(synchronizeSets(sets, changedOnly(), third).files.copied, 1);
+    QVERIFY(!QFileInfo(destination).isSymLink());
+}
+
+void TestSynchronizerChangedOnly::failedCopyIsCopiedAgain()
+{
+    SyncFolders dirs;
+    writeDated(dirs, QStringLiteral("src/a.txt"), "alpha", Earlier);
+    const QString source = dirs.folder(QStringLiteral("src"));
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    // A folder in the way: the copy fails, and is tried again once it is gone.
+    QVERIFY(QDir().mkpath(destination + QStringLiteral("a.txt")));
+    const QList<SyncSet> sets{makeSet(source, destination)};
+    ScriptedSyncHost first;
+    SyncOutcome outcome = synchronizeSets(sets, changedOnly(), first);
+    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(outcome.files.unchanged, 0);
+    QVERIFY(QDir().rmdir(destination + QStringLiteral("a.txt")));
+    ScriptedSyncHost second;
+    outcome = synchronizeSets(sets, changedOnly(), second);
+    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.files.copied, 1);
+    QCOMPARE(SyncFolders::read(destination + QStringLiteral("a.txt")), QByteArray("alpha"));
+}
+
+void TestSynchronizerChangedOnly::dryRunShowsThePlanAndWritesNothing()
+{
+    SyncFolders dirs;
+    writeDated(dirs, QStringLiteral("src/a.txt"), "alpha", Earlier);
+    writeDated(dirs, QStringLiteral("src/b.txt"), "bravo", Earlier);
+    writeDated(dirs, QStringLiteral("src/c.txt"), "charlie", Earlier);
+    const QString source = dirs.folder(QStringLiteral("src"));
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    // b.txt is there already, the same; a.txt is there but older, so it gets a revision.
+    writeDated(dirs, QStringLiteral("dst/a.txt"), "alpha", Earlier - 60);
+    writeDated(dirs, QStringLiteral("dst/b.txt"), "bravo", Earlier);
+    // A stale temporary of the copier's own naming: a real run would clear it.
+    dirs.file(QStringLiteral("dst/") + QString::fromLatin1(newCopierTemporaryName()), "stale");
+    const QString missing = dirs.path(QStringLiteral("gone/"));
+    const QString fileSource = writeDated(dirs, QStringLiteral("single.txt"), "single", Earlier);
+    const QList<SyncSet> sets{makeSet(source, destination, true), makeSet(fileSource, missing)};
+
+    const auto before = treeSnapshot(dirs.path(QString()));
+    ScriptedSyncHost host;
+    host.defaultAnswer = true;
+    RecordingPreview preview;
+    const SyncOutcome outcome = synchronizeSets(sets, changedOnly(), host, nullptr, &preview);
+    QCOMPARE(treeSnapshot(dirs.path(QString())), before);
+
+    QCOMPARE(preview.sets, (QList<int>{1, 2}));
+    QCOMPARE(preview.copies,
+             (QStringList{source + QStringLiteral("a.txt -> ") + destination + QStringLiteral("a_2.txt"),
+                          source + QStringLiteral("c.txt -> ") + destination + QStringLiteral("c.txt"),
+                          fileSource + QStringLiteral(" -> ") + missing + QStringLiteral("single.txt")}));
+    QCOMPARE(preview.unchanged,
+             QStringList{source + QStringLiteral("b.txt = ") + destination + QStringLiteral("b.txt")});
+    // The second set's folder is not there: the question is asked, and its copy would fail.
+    QCOMPARE(host.questions, QStringList{destinationQuestionText(missing)});
+    QCOMPARE(preview.failing,
+             QStringList{fileSource + QStringLiteral(" -> ") + missing + QStringLiteral("single.txt")});
+    QVERIFY(host.sources.isEmpty());
+    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(outcome.files.copied, 2);
+    QCOMPARE(outcome.files.unchanged, 1);
+}
+
+void TestSynchronizerChangedOnly::dryRunEndsAsTheRunWould()
+{
+    SyncFolders dirs;
+    writeDated(dirs, QStringLiteral("src/a.txt"), "alpha", Earlier);
+    const QString source = dirs.folder(QStringLiteral("src"));
+    const QList<SyncSet> sets{makeSet(source, dirs.path(QStringLiteral("absent/"))),
+                              makeSet(source, dirs.folder(QStringLiteral("dst")))};
+    for (const bool answer : {false, true}) {
+        ScriptedSyncHost previewHost;
+        previewHost.defaultAnswer = answer;
+        RecordingPreview preview;
+        const SyncOutcome previewed = synchronizeSets(sets, changedOnly(), previewHost, nullptr, &preview);
+        ScriptedSyncHost runHost;
+        runHost.defaultAnswer = answer;
+        const SyncOutcome done = synchronizeSets(sets, changedOnly(), runHost);
+        QCOMPARE(previewed.code, done.code);
+        QCOMPARE(previewHost.questions, runHost.questions);
+        QCOMPARE(previewed.failures.size(), done.failures.size());
+        QCOMPARE(previewed.files.copied, done.files.copied);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSynchronizerChangedOnly)
+#include "test_synchronizer_changedonly.moc"
