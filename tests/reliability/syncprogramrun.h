@@ -4,6 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+// Skips a whole test that drives folvex-sync where the build has none (from initTestCase).
+#ifdef FOLVEX_SYNC_PATH
+#define SKIP_WITHOUT_SYNC_PROGRAM()                                                                          \
+    do {                                                                                                     \
+    } while (false)
+#else
+#define SKIP_WITHOUT_SYNC_PROGRAM() QSKIP("folvex-sync is not part of this build")
+#endif
+
 // How one run of the built folvex-sync ended (exit code -1: it did not end normally).
 struct FinishedSync {
     int exitCode = -1;

@@ -29,12 +29,7 @@ class TestCliFullDisk : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-#ifndef FOLVEX_SYNC_PATH
-        QSKIP("folvex-sync is not part of this build");
-#endif
-    }
+    void initTestCase() { SKIP_WITHOUT_SYNC_PROGRAM(); }
 
     void fullDestinationIsReportedByName()
     {

@@ -39,12 +39,7 @@ class TestUnlistableDestination : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-#ifndef FOLVEX_SYNC_PATH
-        QSKIP("folvex-sync is not part of this build");
-#endif
-    }
+    void initTestCase() { SKIP_WITHOUT_SYNC_PROGRAM(); }
 
     void revisionsSetCopiesNothing()
     {
