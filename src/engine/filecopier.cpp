@@ -158,7 +158,7 @@ RunError placed(const Target &target, const CopyControl &control)
 
 // Skips the names that something already has, as far as a look at each name shows; the
 // name is claimed for good only when the copy is put in place.
-RunError findNameInUse(Target &target, const CopyControl &control)
+RunError skipNamesInUse(Target &target, const CopyControl &control)
 {
     for (;;) {
         struct stat st;
@@ -172,12 +172,12 @@ RunError findNameInUse(Target &target, const CopyControl &control)
 // Puts the whole temporary file in place under a name that nothing has at that moment.
 RunError placeUnderFreeName(TemporaryFile &temporary, Target &target, const CopyControl &control)
 {
-    struct stat folder;
-    if (::stat(temporary.path().constData(), &folder) != 0)
+    struct stat written;
+    if (::stat(temporary.path().constData(), &written) != 0)
         return errorFromErrno(errno, target.text);
     for (;;) {
         RunError error;
-        switch (placeWithoutReplacing(temporary.path(), target.path, target.folderPrefix, folder.st_dev,
+        switch (placeWithoutReplacing(temporary.path(), target.path, target.folderPrefix, written.st_dev,
                                       target.text, error)) {
         case Placement::Placed: temporary.commit(); return placed(target, control);
         case Placement::Failed: return error;
@@ -193,7 +193,7 @@ RunError placeUnderFreeName(TemporaryFile &temporary, Target &target, const Copy
 RunError copyThroughTemporary(int in, const struct stat &st, Target &target, const CopyControl &control)
 {
     bool replacing = false;
-    const RunError refused = control.neverReplace ? findNameInUse(target, control)
+    const RunError refused = control.neverReplace ? skipNamesInUse(target, control)
                                                   : checkDestination(target.path, target.text, st, replacing);
     if (refused.isError())
         return refused;
