@@ -18,6 +18,15 @@ struct CopyControl {
     // entry), so the copy first tries the way that suits a new name; whatever it finds
     // there after all is treated as ever.
     bool destinationWasAbsent = false;
+    // Nothing at the destination is replaced, whatever stands there: the copy is put in
+    // place only under a name that is free at that moment on the destination's file
+    // system, letter case ignored where the file system ignores it. When a name turns out
+    // to be taken, nextName gives the next one to try (a name in the same folder; empty
+    // gives up); without it, or once it gives up, the copy fails with "File exists".
+    bool neverReplace = false;
+    std::function<QString()> nextName;
+    // When set, takes the path the copy was put in place under.
+    QString *placedAt = nullptr;
 };
 
 // Copies the regular file source (a link to one is followed) to destination and returns
@@ -26,15 +35,13 @@ struct CopyControl {
 // modification time and permission bits and is then renamed over the destination. A
 // failure or an abort removes the temporary file and leaves any old destination whole.
 // Refused: a source that is not a regular file (never blocks on a FIFO); a destination
-// that is a folder, the source itself, or a file without write permission (error 75);
-// a missing destination folder (error 76, the folder is never created); a name longer
-// than the file system allows. A link at the destination is replaced, never followed.
-// Files are not synced one by one: see syncFileSystemOf.
+// that is a folder, the source itself, or a file without write permission (error 75)
+// unless the source is read-only too and the file is the user's own (the copy an earlier
+// run made); a missing destination folder (error 76, the folder is never created); a name
+// longer than the file system allows, or one it does not accept (error 52). A link at the
+// destination is replaced, never followed. Files are not synced one by one: see
+// DestinationFlush.
 RunError copyFile(const QString &source, const QString &destination, const CopyControl &control = {});
-
-// Flushes the file system that holds path (its nearest existing folder) to the disk, so
-// that the copies made there survive an unplugged disk or a power cut.
-void syncFileSystemOf(const QString &path);
 
 // How the bytes of a copy are moved, fastest first: a reflink of the same blocks, an
 // in-kernel copy, or reading and writing through a buffer.

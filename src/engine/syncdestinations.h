@@ -1,6 +1,7 @@
 #pragma once
 
 #include "folderlisting.h"
+#include "runerror.h"
 
 #include <QHash>
 #include <QSet>
@@ -12,23 +13,30 @@ struct DestinationFolder {
     QSet<QString> names;                // every file, hidden ones too
     QHash<QString, qint64> normalSizes; // the files that are not hidden, with their sizes
     QHash<QString, ListedFile> files;   // every file as listed, for the comparison of copies
+    RunError error;                     // why the folder could not be listed (to its end)
 };
 
-// A folder that cannot be listed (not there yet, unplugged) holds nothing: its copies fail
-// and are reported one by one.
+// A folder that cannot be listed (not there yet, unplugged, no read permission) holds
+// nothing as far as the listing tells, and says why.
 DestinationFolder readDestinationFolder(const QString &folder);
 
 // Picks the name of each new copy in a folder that keeps revisions: the plain name while it
 // is free, else the first free revision name from 2 up. Names handed out count as taken, so
 // two different files never share a copy; the same name asked twice gets the same answer,
-// as every name of a set is chosen before its first copy.
+// as every name of a set is chosen before its first copy. The listing only proposes: the
+// copy claims its name on the file system, and where that name turns out to be taken after
+// all, the next one comes from nameAfterTaken.
 class RevisionNamer
 {
 public:
-    explicit RevisionNamer(QSet<QString> taken);
+    explicit RevisionNamer(QSet<QString> taken = {});
     QString nameFor(const QString &name);
+    // The name last handed out for name is taken: the next free revision name instead.
+    QString nameAfterTaken(const QString &name);
 
 private:
+    QString firstFreeName(const QString &name) const;
+
     QSet<QString> m_taken;
     QHash<QString, QString> m_chosen;
 };

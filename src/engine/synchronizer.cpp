@@ -1,7 +1,9 @@
 #include "synchronizer.h"
 
+#include "destinationflush.h"
 #include "drivestatus.h"
 #include "filecopier.h"
+#include "filenames.h"
 #include "globals.h"
 #include "syncplan.h"
 #include "syncpreview.h"
@@ -55,6 +57,23 @@ QString percentText(int done, int total)
     return QString::number(qint64(percent)) + QStringLiteral("% Completed.");
 }
 
+// Where a copy of a set that keeps revisions goes, and how. A file listed twice is copied
+// again onto the copy just made of it, the only file such a copy may replace; any other
+// copy replaces nothing and takes the next revision name where its name is taken.
+QString revisionCopyTarget(SetPlan &plan, const CopyJob &job, const QHash<QString, QString> &placed,
+                           CopyControl &control)
+{
+    if (const auto earlier = placed.constFind(job.destination); earlier != placed.cend()) {
+        control.destinationWasAbsent = false;
+        return *earlier;
+    }
+    control.neverReplace = true;
+    control.nextName = [&plan, name = fileNameOf(job.source)] {
+        return plan.revisionNames.nameAfterTaken(name);
+    };
+    return job.destination;
+}
+
 // One run over the sets. A step that ends the run gives the outcome; std::nullopt goes on.
 class Run
 {
@@ -72,7 +91,7 @@ private:
     std::optional<int> checkSource(const SyncSet &set, QList<ListedFile> &listing, RunError &listingError);
     std::optional<int> checkDrive(const SyncSet &set, const QString &destination);
     std::optional<int> checkSpace(const SyncSet &set, const SetPlan &plan);
-    int copyAll(const SetPlan &plan);
+    int copyAll(SetPlan &plan);
     int showPlan(const SetPlan &plan);
     bool ask(const QString &question);
 
@@ -176,7 +195,8 @@ int Run::processSet(int number, const SyncSet &set)
     m_files.unchanged += int(plan.unchanged.size());
     if (plan.jobs.isEmpty())
         return m_preview ? showPlan(plan) : Outcome::Success;
-    if (const auto end = checkSpace(set, plan))
+    // Copies that cannot even be tried need no room.
+    if (const auto end = plan.refusal.isEmpty() ? checkSpace(set, plan) : std::nullopt)
         return *end;
     if (stopping())
         return Outcome::Cancelled;
@@ -192,15 +212,24 @@ int Run::showPlan(const SetPlan &plan)
     return Outcome::Success;
 }
 
-int Run::copyAll(const SetPlan &plan)
+int Run::copyAll(SetPlan &plan)
 {
     removeStaleTemporaries(plan.destinationFolder);
+    if (!plan.refusal.isEmpty()) {
+        for (const CopyJob &job : plan.jobs)
+            m_failures.append({job.source, job.destination, plan.refusal});
+        return Outcome::Success;
+    }
+    const DestinationFlush flush(plan.destinationFolder);
     CopyControl control;
     control.abort = m_stopNow;
     control.progress = [this](qint64 done, qint64 total) { m_host.setCopyProgress(done, total); };
     ReplacedFiles replaced;
     control.replaced = &replaced;
-    bool copied = false;
+    QString placedAt;
+    control.placedAt = &placedAt;
+    QList<FailedCopy> copied;       // every copy made, should the flush fail
+    QHash<QString, QString> placed; // where each planned revision name ended up
     for (const CopyJob &job : plan.jobs) {
         if (!job.nameIsValid) {
             m_failures.append({job.source, job.destination, invalidNameReason()});
@@ -208,19 +237,34 @@ int Run::copyAll(const SetPlan &plan)
         }
         m_host.setCurrentFile(job.source, job.destination);
         control.destinationWasAbsent = !job.destinationListed;
-        const RunError error = copyFile(job.source, job.destination, control);
+        control.neverReplace = false;
+        control.nextName = nullptr;
+        const QString destination =
+            plan.keepsRevisions ? revisionCopyTarget(plan, job, placed, control) : job.destination;
+        const RunError error = copyFile(job.source, destination, control);
         if (!error.isError()) {
-            copied = true;
-            ++m_files.copied;
-        } else if (!stopping())
-            m_failures.append({job.source, job.destination, error.description});
+            copied.append({job.source, placedAt, QString()});
+            if (plan.keepsRevisions)
+                placed.insert(job.destination, placedAt);
+        } else if (!stopping()) {
+            m_failures.append({job.source, destination, error.description});
+        }
         if (stopping())
             break;
     }
     replaced.finish();
     // Made durable once per set: the copies of a finished set survive an unplugged disk.
-    if (copied)
-        syncFileSystemOf(plan.destinationFolder);
+    // Data the disk failed to take leaves copies that may not be whole.
+    if (!copied.isEmpty()) {
+        if (const RunError error = flush.flush(); error.isError()) {
+            for (FailedCopy &copy : copied) {
+                copy.reason = error.description;
+                m_failures.append(copy);
+            }
+        } else {
+            m_files.copied += int(copied.size());
+        }
+    }
     return stopping() ? Outcome::Cancelled : Outcome::Success;
 }
 

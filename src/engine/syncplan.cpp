@@ -47,7 +47,14 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
     plan.destinationFolder = destinationFolder;
     const DestinationFolder existing = readDestinationFolder(destinationFolder);
     const UnchangedFiles unchanged(existing, changedOnly, set.saveRevisions);
-    RevisionNamer namer(set.saveRevisions ? existing.names : QSet<QString>());
+    plan.keepsRevisions = set.saveRevisions;
+    // Without the names that are there, no revision name can be told to be free.
+    if (set.saveRevisions && existing.error.isError())
+        plan.refusal = QStringLiteral("The destination folder cannot be listed, so no free revision name "
+                                      "can be chosen: ") +
+                       existing.error.description;
+    RevisionNamer &namer = plan.revisionNames;
+    namer = RevisionNamer(set.saveRevisions ? existing.names : QSet<QString>());
     plan.jobs.reserve(files.size());
     for (const ListedFile &file : files) {
         const QString source = set.source + file.name;

@@ -2,6 +2,7 @@
 
 #include "folderlisting.h"
 #include "runerror.h"
+#include "syncdestinations.h"
 #include "syncset.h"
 #include "unchangedfiles.h"
 
@@ -22,6 +23,12 @@ struct SetPlan {
     QList<CopyJob> unchanged;  // left out: the destination (named here) already holds the same
     QString destinationFolder; // the folder the copies land in, ending with "/"
     qint64 spaceNeeded = 0;    // below zero when overwritten copies shrink
+    // The copies keep revisions: none of them replaces anything, and a name taken after
+    // all makes way for the next revision name from here.
+    bool keepsRevisions = false;
+    RevisionNamer revisionNames;
+    // Set when the copies cannot even be tried: each of them fails with this reason.
+    QString refusal;
 };
 
 // The destination of a folder set is a folder, whether or not its text ends with "/".

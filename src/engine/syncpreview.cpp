@@ -29,7 +29,9 @@ QList<FailedCopy> foreseeFailures(const SetPlan &plan)
     QList<FailedCopy> failures;
     const bool folderThere = isFolder(plan.destinationFolder);
     for (const CopyJob &job : plan.jobs) {
-        if (!job.nameIsValid)
+        if (!plan.refusal.isEmpty())
+            failures.append({job.source, job.destination, plan.refusal});
+        else if (!job.nameIsValid)
             failures.append({job.source, job.destination, invalidNameReason()});
         else if (!folderThere)
             failures.append({job.source, job.destination,

@@ -9,6 +9,10 @@
 #include <QLocale>
 #include <QTest>
 
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
+
 class TestEventLog : public QObject
 {
     Q_OBJECT
@@ -21,6 +25,7 @@ private slots:
     void unwritableLogShowsABoxOnly();
     void unexpectedErrorBoxAndLine();
     void unexpectedErrorWithoutLogging();
+    void writeFailingMidwayLeavesNoHalfLine();
 };
 
 void TestEventLog::linesByCode_data()
@@ -138,6 +143,33 @@ void TestEventLog::unexpectedErrorWithoutLogging()
     reportUnexpectedError(runError(13));
     QCOMPARE(boxes.texts().size(), 2);
     QVERIFY(!QFile::exists(log));
+}
+
+// A file size limit lets the line's first bytes in and refuses the rest, as a disk that
+// fills up during the write does: the bytes that went in are taken back.
+void TestEventLog::writeFailingMidwayLeavesNoHalfLine()
+{
+    TempConfig config;
+    ScriptedMessageBoxes boxes;
+    const QString log = config.enableLogging();
+    const QByteArray earlier = "earlier line\r\n";
+    config.writeFile(log, earlier);
+    struct rlimit old;
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+    struct rlimit small = old;
+    small.rlim_cur = rlim_t(earlier.size() + 10);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const int logged =
+        logEvent(EventCode::StopSynchronization, "Synchronization operation completed successfully");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    QCOMPARE(logged, 0);
+    QCOMPARE(TempConfig::readFile(log), earlier);
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().startsWith(QString("An unexpected error has occured. %1 - ").arg(EFBIG)),
+             qPrintable(boxes.texts().first()));
 }
 
 QTEST_GUILESS_MAIN(TestEventLog)

@@ -45,6 +45,8 @@ private slots:
     void readsLineEndingsAndEncodings();
     void badLinesKeepTheGoodOnes_data();
     void badLinesKeepTheGoodOnes();
+    void firstOfTwoBadLinesIsReported_data();
+    void firstOfTwoBadLinesIsReported();
     void emptyFileIsAnError();
     void savingNoSetsRemovesTheFile();
     void failedSaveKeepsTheOldFileAndReports();
@@ -183,6 +185,40 @@ void TestSyncSet::badLinesKeepTheGoodOnes()
     QVERIFY(config.logLines().first().endsWith(" - Folvex"));
     // The unreadable file is kept before anything can overwrite it.
     QCOMPARE(TempConfig::readFile(config.setFile() + ".bak"), content);
+}
+
+void TestSyncSet::firstOfTwoBadLinesIsReported_data()
+{
+    QTest::addColumn<QByteArray>("firstBad");
+    QTest::addColumn<QByteArray>("secondBad");
+    QTest::addColumn<int>("error");
+    const QByteArray tooFewFields = QByteArray("2") + sep + "/c" + sep + "/d";
+    const QByteArray notANumber = line("two", "/c", "/d", "True");
+    QTest::newRow("too few fields, then an id that is no number") << tooFewFields << notANumber << 9;
+    QTest::newRow("an id that is no number, then too few fields") << notANumber << tooFewFields << 13;
+}
+
+void TestSyncSet::firstOfTwoBadLinesIsReported()
+{
+    QFETCH(QByteArray, firstBad);
+    QFETCH(QByteArray, secondBad);
+    QFETCH(int, error);
+    TempConfig config;
+    config.enableLogging();
+    ScriptedMessageBoxes boxes;
+    config.writeFile(config.setFile(), line("1", "/a/", "/b/", "False") + "\r\n" + firstBad + "\r\n" +
+                                           line("3", "/e/", "/f/", "True") + "\r\n" + secondBad + "\r\n");
+
+    QList<SyncSet> loaded;
+    QCOMPARE(loadSyncSets(loaded), error);
+    QCOMPARE(loaded.size(), 2);
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY2(boxes.texts().first().startsWith(QString("An unexpected error has occured. %1 - ").arg(error)),
+             qPrintable(boxes.texts().first()));
+    QVERIFY2(boxes.texts().first().contains("line 2"), qPrintable(boxes.texts().first()));
+    QCOMPARE(config.logLines().size(), 1);
+    QVERIFY(
+        config.logLines().first().contains(QString(" - Unexpected error has occured - %1 - ").arg(error)));
 }
 
 void TestSyncSet::emptyFileIsAnError()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settingsrecord.h"
 #include "synchost.h"
 #include "syncset.h"
 
@@ -107,6 +108,16 @@ inline SyncSet makeSet(const QString &source, const QString &destination, bool s
     convertString2FilterArray(inclusion, set.inclusionFilters);
     convertString2FilterArray(exclusion, set.exclusionFilters);
     return set;
+}
+
+// Settings for a run that must go on without asking: every warning off.
+inline SettingsRecord settingsWithoutWarnings()
+{
+    SettingsRecord settings;
+    settings.warnSourceNotFound = false;
+    settings.warnDestinationNotFound = false;
+    settings.warnDestinationFull = false;
+    return settings;
 }
 
 // The questions of the run, exactly as the user reads them.

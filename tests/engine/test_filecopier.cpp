@@ -1,3 +1,4 @@
+#include "destinationflush.h"
 #include "filecopier.h"
 #include "rawfiles.h"
 
@@ -212,6 +213,129 @@ private slots:
         QVERIFY(!QFile::exists(dir.folder() + "unplugged")); // a missing folder is never made
     }
 
+    // The copy an earlier run made of a read-only source is read-only too (it keeps the
+    // source's bits), and it is replaced; a read-only file whose source may be written
+    // was protected by the user, and one that is not ours is not our copy: both stay.
+    void readOnlyDestination_data()
+    {
+        QTest::addColumn<int>("sourceMode");
+        QTest::addColumn<int>("destinationMode");
+        QTest::addColumn<bool>("someoneElses");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("both read-only") << 0444 << 0444 << false << 0;
+        QTest::newRow("both readable by the owner only") << 0400 << 0400 << false << 0;
+        QTest::newRow("source writable by others only") << 0466 << 0444 << false << 0;
+        QTest::newRow("source writable") << 0644 << 0444 << false << 75;
+        QTest::newRow("read-only, but someone else's") << 0444 << 0444 << true << 75;
+    }
+    void readOnlyDestination()
+    {
+        QFETCH(int, sourceMode);
+        QFETCH(int, destinationMode);
+        QFETCH(bool, someoneElses);
+        QFETCH(int, expected);
+        if (someoneElses && ::geteuid() != 0)
+            QSKIP("needs root to give a file to another user");
+        ScratchFolder dir;
+        writeRawFile(dir.raw("source"), "new bytes");
+        writeRawFile(dir.raw("copy"), "old bytes");
+        QVERIFY(::chmod(dir.raw("source").constData(), mode_t(sourceMode)) == 0);
+        QVERIFY(::chmod(dir.raw("copy").constData(), mode_t(destinationMode)) == 0);
+        if (someoneElses)
+            QVERIFY(::chown(dir.raw("copy").constData(), 65534, 65534) == 0);
+
+        const RunError error = copyFile(dir.folder() + "source", dir.folder() + "copy");
+        QCOMPARE(error.number, expected);
+        QCOMPARE(readRawFile(dir.raw("copy")),
+                 expected == 0 ? QByteArray("new bytes") : QByteArray("old bytes"));
+        QCOMPARE(int(statOf(dir.raw("copy")).st_mode & 07777), expected == 0 ? sourceMode : destinationMode);
+        QCOMPARE(copierTemporariesIn(dir.path()), 0);
+    }
+
+    // Where nothing may be replaced, whatever stands at a name keeps it, and the copy takes
+    // the next name the caller gives; both ways of putting a copy in place are tried.
+    void neverReplaceTakesTheNextFreeName_data()
+    {
+        QTest::addColumn<QByteArray>("inTheWay"); // what stands at "copy"
+        QTest::addColumn<bool>("seenAbsent");     // the caller's listing did not show it
+        QTest::addColumn<bool>("withNextNames");
+        for (const bool absent : {true, false}) {
+            const char *how = absent ? "taken since the listing" : "listed";
+            QTest::addRow("file, %s", how) << QByteArray("file") << absent << true;
+            QTest::addRow("folder, %s", how) << QByteArray("folder") << absent << true;
+            QTest::addRow("link, %s", how) << QByteArray("link") << absent << true;
+            QTest::addRow("file, no other name, %s", how) << QByteArray("file") << absent << false;
+        }
+    }
+    void neverReplaceTakesTheNextFreeName()
+    {
+        QFETCH(QByteArray, inTheWay);
+        QFETCH(bool, seenAbsent);
+        QFETCH(bool, withNextNames);
+        ScratchFolder dir;
+        writeRawFile(dir.raw("source"), "new bytes");
+        writeRawFile(dir.raw("elsewhere"), "elsewhere");
+        writeRawFile(dir.raw("copy_2"), "second");
+        if (inTheWay == "file")
+            writeRawFile(dir.raw("copy"), "first");
+        else if (inTheWay == "folder")
+            QVERIFY(::mkdir(dir.raw("copy").constData(), 0755) == 0);
+        else
+            QVERIFY(::symlink("elsewhere", dir.raw("copy").constData()) == 0);
+        QStringList nextNames{"copy_2", "copy_3"};
+        QString placedAt;
+        CopyControl control;
+        control.neverReplace = true;
+        control.destinationWasAbsent = seenAbsent;
+        if (withNextNames)
+            control.nextName = [&] { return nextNames.takeFirst(); };
+        control.placedAt = &placedAt;
+
+        const RunError error = copyFile(dir.folder() + "source", dir.folder() + "copy", control);
+        if (withNextNames) {
+            QCOMPARE(error.number, 0);
+            QCOMPARE(placedAt, dir.folder() + "copy_3");
+            QCOMPARE(readRawFile(dir.raw("copy_3")), QByteArray("new bytes"));
+        } else {
+            QCOMPARE(error.number, int(EEXIST));
+            QVERIFY(!QFile::exists(dir.folder() + "copy_3"));
+        }
+        QCOMPARE(readRawFile(dir.raw("copy_2")), QByteArray("second"));
+        QCOMPARE(readRawFile(dir.raw("elsewhere")), QByteArray("elsewhere"));
+        const struct stat first = statOf(dir.raw("copy"));
+        if (inTheWay == "file")
+            QCOMPARE(readRawFile(dir.raw("copy")), QByteArray("first"));
+        else
+            QVERIFY(inTheWay == "folder" ? S_ISDIR(first.st_mode) : S_ISLNK(first.st_mode));
+        QCOMPARE(copierTemporariesIn(dir.path()), 0);
+    }
+
+    // Some files (those of /proc, for one) have content behind a size of 0; the copy holds
+    // every byte a read of the file gives, by whichever method is allowed.
+    void sourceSizedZeroIsCopiedWhole_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<CopyMethod>("method");
+        for (const char *path : {"/proc/version", "/proc/filesystems"}) {
+            QTest::addRow("%s, fastest", path) << QByteArray(path) << CopyMethod::Clone;
+            QTest::addRow("%s, copy range", path) << QByteArray(path) << CopyMethod::CopyRange;
+            QTest::addRow("%s, read and write", path) << QByteArray(path) << CopyMethod::ReadWrite;
+        }
+    }
+    void sourceSizedZeroIsCopiedWhole()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(CopyMethod, method);
+        const struct stat st = statOf(source);
+        const QByteArray content = readRawFile(source);
+        if (!S_ISREG(st.st_mode) || st.st_size != 0 || content.isEmpty())
+            QSKIP("no /proc file that reads as empty but has content");
+        ScratchFolder dir;
+        limitCopyMethods(method);
+        QCOMPARE(copyFile(QFile::decodeName(source), dir.folder() + "copy").number, 0);
+        QCOMPARE(readRawFile(dir.raw("copy")), content);
+    }
+
     // A file size limit makes the writes fail part way, as a full disk would.
     void failureWhileWritingKeepsOldDestination_data()
     {
@@ -363,10 +487,11 @@ private slots:
         QVERIFY(isCopierTemporaryRawName(seen[0].constData(), std::size_t(seen[0].size())));
     }
 
-    void syncNeverMakesAMissingFolder()
+    void flushNeverMakesAMissingFolder()
     {
         ScratchFolder dir;
-        syncFileSystemOf(dir.folder() + "unplugged/file");
+        const DestinationFlush flush(dir.folder() + "unplugged/file");
+        QCOMPARE(flush.flush().number, 0);
         QVERIFY(!QFile::exists(dir.folder() + "unplugged"));
     }
 };

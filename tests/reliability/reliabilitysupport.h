@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settingsrecord.h"
+#include "synctestsupport.h" // settingsWithoutWarnings, among others
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -8,16 +8,6 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
-
-// Settings for a run that must go on without asking: every warning off.
-inline SettingsRecord settingsWithoutWarnings()
-{
-    SettingsRecord settings;
-    settings.warnSourceNotFound = false;
-    settings.warnDestinationNotFound = false;
-    settings.warnDestinationFull = false;
-    return settings;
-}
 
 // The SHA-256 of a file's bytes; empty when it cannot be read.
 inline QByteArray fileHash(const QString &path)

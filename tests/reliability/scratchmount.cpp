@@ -52,36 +52,45 @@ bool ScratchMount::mountTmpfs(const QString &options)
     return m_mounted;
 }
 
-bool ScratchMount::makeImage(const QString &name, int sizeMiB)
+bool ScratchMount::makeImage(const QString &folder, int sizeMiB, const QStringList &mkfs)
 {
-    m_image = m_dir.path() + QLatin1Char('/') + name;
+    m_image = folder + QStringLiteral("/scratch.img");
     QFile image(m_image);
     if (!image.open(QIODevice::WriteOnly) || !image.resize(qint64(sizeMiB) << 20)) {
         m_error = QStringLiteral("cannot make the image ") + m_image;
         return false;
     }
-    return true;
+    image.close();
+    return run(mkfs.first(), mkfs.mid(1) + QStringList{m_image});
+}
+
+bool ScratchMount::mountExt4(int sizeMiB, const QStringList &mkfsOptions, const QString &options,
+                             const QString &imageFolder)
+{
+    const QStringList mkfs =
+        QStringList{QStringLiteral("mkfs.ext4"), QStringLiteral("-q"), QStringLiteral("-F")} + mkfsOptions;
+    if (!makeImage(imageFolder.isEmpty() ? m_dir.path() : imageFolder, sizeMiB, mkfs))
+        return false;
+    m_type = QStringLiteral("ext4");
+    m_options = options;
+    return mountImage();
 }
 
 bool ScratchMount::mountExfat(int sizeMiB)
 {
-    if (!makeImage(QStringLiteral("exfat.img"), sizeMiB) || !run(QStringLiteral("mkfs.exfat"), {m_image}))
+    if (!makeImage(m_dir.path(), sizeMiB, {QStringLiteral("mkfs.exfat")}))
         return false;
-    // mount sets up the loop device and lets it go again at the unmount; exfat-fuse
-    // cannot open an image file itself.
-    m_mounted =
-        run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("exfat-fuse"),
-                                      QStringLiteral("-o"), QStringLiteral("loop"), m_image, m_mountPoint});
-    return m_mounted;
+    m_type = QStringLiteral("exfat-fuse");
+    return mountImage();
 }
 
-bool ScratchMount::mountExt4(int sizeMiB, const QStringList &mkfsOptions, const QString &options)
+bool ScratchMount::mountNtfs(int sizeMiB, const QString &driver, const QString &options)
 {
-    if (!makeImage(QStringLiteral("ext4.img"), sizeMiB))
+    if (!makeImage(
+            m_dir.path(), sizeMiB,
+            {QStringLiteral("mkfs.ntfs"), QStringLiteral("-q"), QStringLiteral("-Q"), QStringLiteral("-F")}))
         return false;
-    if (!run(QStringLiteral("mkfs.ext4"),
-             QStringList{QStringLiteral("-q"), QStringLiteral("-F")} + mkfsOptions + QStringList{m_image}))
-        return false;
+    m_type = driver;
     m_options = options;
     return mountImage();
 }
@@ -91,8 +100,8 @@ bool ScratchMount::mountImage()
     QString options = QStringLiteral("loop");
     if (!m_options.isEmpty())
         options += QLatin1Char(',') + m_options;
-    m_mounted = run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("ext4"),
-                                              QStringLiteral("-o"), options, m_image, m_mountPoint});
+    m_mounted = run(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), m_type, QStringLiteral("-o"), options, m_image, m_mountPoint});
     return m_mounted;
 }
 

@@ -19,8 +19,8 @@
 // Processes it starts share them.
 bool keepMountsPrivate();
 
-// A small file system of its own for one test: a tmpfs or a loop-mounted ext4 image, on
-// a mount point below a temporary folder. It is unmounted (and its image deleted) when
+// A small file system of its own for one test: a tmpfs, or a loop-mounted image of ext4,
+// exFAT or NTFS, on a mount point below a temporary folder. It is unmounted (and its image deleted) when
 // this object goes, whatever the test did.
 class ScratchMount
 {
@@ -33,10 +33,15 @@ public:
     // options as for mount -o, e.g. "size=2m" or "nr_inodes=32".
     bool mountTmpfs(const QString &options);
     // A fresh image of sizeMiB, made with mkfs.ext4 -q -F and mkfsOptions (e.g. "-m", "0").
-    bool mountExt4(int sizeMiB, const QStringList &mkfsOptions, const QString &options = QString());
-    // A fresh exFAT image of sizeMiB, mounted through exfat-fuse on a loop device (which
-    // goes away with the mount).
+    // The image lies in imageFolder when one is given (e.g. on a small tmpfs, which then
+    // refuses the disk's writes once it is full, as a failing disk does).
+    bool mountExt4(int sizeMiB, const QStringList &mkfsOptions, const QString &options = QString(),
+                   const QString &imageFolder = QString());
+    // exFAT as on a USB stick: an image made with mkfs.exfat, through exfat-fuse.
     bool mountExfat(int sizeMiB);
+    // NTFS: an image made with mkfs.ntfs, through driver ("ntfs-3g", or "lowntfs-3g", which
+    // can ignore letter case as Windows does) with its mount options.
+    bool mountNtfs(int sizeMiB, const QString &driver, const QString &options = QString());
     bool unmount();
     // Mounts the same ext4 image again, as a restart after a power cut would.
     bool remount();
@@ -48,12 +53,14 @@ public:
 
 private:
     bool run(const QString &program, const QStringList &arguments);
+    // Makes an image of sizeMiB in folder and formats it with mkfs (the image path added last).
+    bool makeImage(const QString &folder, int sizeMiB, const QStringList &mkfs);
     bool mountImage();
-    bool makeImage(const QString &name, int sizeMiB);
 
     QTemporaryDir m_dir;
     QString m_mountPoint;
     QString m_image;
+    QString m_type;
     QString m_options;
     bool m_mounted = false;
     QString m_error;

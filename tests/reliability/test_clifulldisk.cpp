@@ -2,44 +2,16 @@
 #include "reliabilitysupport.h"
 #include "scratchmount.h"
 #include "settingsstore.h"
+#include "syncprogramrun.h"
 #include "syncset.h"
 #include "synctestsupport.h"
 #include "tempconfig.h"
 
-#include <QProcess>
 #include <QTest>
 
 #include <cstring>
 
 namespace {
-
-struct Finished {
-    int exitCode = -1;
-    QString errors;
-};
-
-// One run of folvex-sync; outputFile, when given, takes both of its output streams.
-Finished runSync(const QString &outputFile = QString())
-{
-    Finished finished;
-#ifdef FOLVEX_SYNC_PATH
-    QProcess process;
-    if (!outputFile.isEmpty()) {
-        process.setStandardOutputFile(outputFile);
-        process.setStandardErrorFile(outputFile);
-    }
-    process.start(QStringLiteral(FOLVEX_SYNC_PATH));
-    process.closeWriteChannel();
-    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit) {
-        finished.exitCode = process.exitCode();
-        if (outputFile.isEmpty())
-            finished.errors = QString::fromLocal8Bit(process.readAllStandardError());
-    }
-#else
-    Q_UNUSED(outputFile);
-#endif
-    return finished;
-}
 
 void saveQuietSettings()
 {
@@ -57,12 +29,7 @@ class TestCliFullDisk : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-#ifndef FOLVEX_SYNC_PATH
-        QSKIP("folvex-sync is not part of this build");
-#endif
-    }
+    void initTestCase() { SKIP_WITHOUT_SYNC_PROGRAM(); }
 
     void fullDestinationIsReportedByName()
     {
@@ -77,12 +44,12 @@ private slots:
         config.writeFile(QStringLiteral("source/a.txt"), "old a");
         config.writeFile(QStringLiteral("source/b.txt"), "old b");
         QCOMPARE(saveSyncSets({makeSet(source, backup)}), 0);
-        QCOMPARE(runSync().exitCode, 0);
+        QCOMPARE(runSyncProgram().exitCode, 0);
 
         config.writeFile(QStringLiteral("source/a.txt"), sampleBytes(64 << 10, 1));
         config.writeFile(QStringLiteral("source/b.txt"), sampleBytes(64 << 10, 2));
         fillFreeSpace(mount.folder());
-        const Finished run = runSync();
+        const FinishedSync run = runSyncProgram();
 
         QCOMPARE(run.exitCode, 4);
         for (const char *name : {"a.txt", "b.txt"}) {
@@ -119,7 +86,7 @@ private slots:
             QVERIFY(QFile::setPermissions(backup + QStringLiteral("b.txt"), QFile::ReadOwner));
         QCOMPARE(saveSyncSets({makeSet(source, backup)}), 0);
 
-        const Finished run = runSync(QStringLiteral("/dev/full"));
+        const FinishedSync run = runSyncProgram({}, QStringLiteral("/dev/full"));
 
         QCOMPARE(run.exitCode, copyFails ? 4 : 0);
         QCOMPARE(TempConfig::readFile(backup + QStringLiteral("a.txt")), QByteArray("new a"));

@@ -1,3 +1,4 @@
+#include "drivestatus.h"
 #include "filecopier.h"
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -111,6 +113,36 @@ private slots:
         for (const QString &name : names)
             QCOMPARE(SyncFolders::read(destination + name), content(name, 2));
         QCOMPARE(SyncFolders::entries(destination), names);
+    }
+
+    // The room a set may fill is what the user may write: not the disk's whole free space,
+    // which also holds the blocks kept for root (half the disk here). A source that fits
+    // only into the whole free space asks the space question.
+    void freeSpaceIsWhatTheUserMayWrite()
+    {
+        SKIP_UNLESS_ROOT();
+        ScratchMount mount;
+        QVERIFY2(mount.mountExt4(24, {QStringLiteral("-m"), QStringLiteral("50")}),
+                 qPrintable(mount.lastError()));
+        const QString destination = mount.folder() + QStringLiteral("backup/");
+        QVERIFY(QDir().mkpath(destination));
+        struct statvfs volume;
+        QVERIFY(::statvfs(QFile::encodeName(destination).constData(), &volume) == 0);
+        const qint64 available = qint64(volume.f_bavail) * qint64(volume.f_frsize);
+        const qint64 free = qint64(volume.f_bfree) * qint64(volume.f_frsize);
+        QVERIFY2(free - available > (8 << 20), "the reserved blocks are missing");
+
+        QCOMPARE(freeDiskBytes(destination + QStringLiteral("a.bin")), available);
+
+        SyncFolders dirs;
+        const QString source =
+            dirs.file(QStringLiteral("a.bin"), QByteArray(available + (free - available) / 2, 'a'));
+        SettingsRecord settings;
+        ScriptedSyncHost host;
+        const SyncOutcome outcome =
+            synchronizeSets({makeSet(source, destination + QStringLiteral("a.bin"))}, settings, host);
+        QCOMPARE(outcome.code, Outcome::WarningDeclined);
+        QCOMPARE(host.questions, QStringList{spaceQuestionText(destination + QStringLiteral("a.bin"))});
     }
 };
 

@@ -1,0 +1,106 @@
+#include "copyplacement.h"
+
+#include "unsupportedmethods.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class ClaimMethod { RenameNoReplace, Link };
+
+UnsupportedMethods<ClaimMethod> unsupportedClaims;
+
+bool renameFlagUnsupported(int err)
+{
+    return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP;
+}
+
+bool linkUnsupported(int err)
+{
+    return err == EPERM || err == EOPNOTSUPP || err == ENOSYS;
+}
+
+bool stillThere(const QByteArray &path)
+{
+    return ::faccessat(AT_FDCWD, path.constData(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The methods a file system turned down. They are remembered only once a claim has shown
+// that the name itself was fine: a refused name gives the same errors on some file systems.
+struct Refusals {
+    bool rename = false;
+    bool link = false;
+    void remember(dev_t device, const QByteArray &folder) const
+    {
+        if (rename)
+            unsupportedClaims.add(device, folder, ClaimMethod::RenameNoReplace);
+        if (link)
+            unsupportedClaims.add(device, folder, ClaimMethod::Link);
+    }
+};
+
+} // namespace
+
+Placement placeWithoutReplacing(const QByteArray &temporaryPath, const QByteArray &path,
+                                const QByteArray &folder, dev_t device, const QString &destination,
+                                RunError &error)
+{
+    Refusals refused;
+    const auto ended = [&](Placement placement) {
+        if (placement != Placement::Failed)
+            refused.remember(device, folder);
+        return placement;
+    };
+    const auto failed = [&](int err) {
+        error = placementError(err, temporaryPath, destination);
+        return Placement::Failed;
+    };
+
+    if (!unsupportedClaims.has(device, folder, ClaimMethod::RenameNoReplace)) {
+        if (::renameat2(AT_FDCWD, temporaryPath.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) ==
+            0)
+            return ended(Placement::Placed);
+        if (errno == EEXIST)
+            return ended(Placement::NameTaken);
+        if (!renameFlagUnsupported(errno))
+            return failed(errno);
+        refused.rename = true;
+    }
+    if (!unsupportedClaims.has(device, folder, ClaimMethod::Link)) {
+        if (::link(temporaryPath.constData(), path.constData()) == 0) {
+            // A temporary name left behind by a failed unlink is cleared as stale later.
+            ::unlink(temporaryPath.constData());
+            return ended(Placement::Placed);
+        }
+        if (errno == EEXIST)
+            return ended(Placement::NameTaken);
+        if (!linkUnsupported(errno))
+            return failed(errno);
+        refused.link = true;
+    }
+    // Asked through the file system, the name is found in any letter case where the file
+    // system ignores it. Only one run of this user copies at a time, so nothing of ours
+    // takes the name between this question and the rename.
+    struct stat st;
+    if (::fstatat(AT_FDCWD, path.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return ended(Placement::NameTaken);
+    if (errno != ENOENT)
+        return failed(errno);
+    if (::rename(temporaryPath.constData(), path.constData()) != 0)
+        return failed(errno);
+    return ended(Placement::Placed);
+}
+
+RunError placementError(int err, const QByteArray &temporaryPath, const QString &destination)
+{
+    const bool nameRefused = err == EINVAL || err == EILSEQ || (err == ENOENT && stillThere(temporaryPath));
+    if (nameRefused)
+        return runError(ErrorNumber::BadFileName,
+                        QStringLiteral("the file system of the destination does not accept this name: ") +
+                            destination);
+    return errorFromErrno(err, destination);
+}
