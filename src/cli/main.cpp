@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -17,6 +18,11 @@ void print(std::FILE *stream, const QString &text)
 
 int main(int argc, char *argv[])
 {
+    // A run lists folders of many thousands of files into arrays that grow as they go. Kept
+    // in the heap, the memory of an outgrown array serves the next one; handed back to the
+    // system, it would have to be faulted in page by page again.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     QCoreApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Harbelin"));
     app.setApplicationName(QStringLiteral("Folvex"));

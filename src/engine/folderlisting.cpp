@@ -175,7 +175,17 @@ bool isPlainRegularFile(unsigned char type)
     return type == DT_REG;
 }
 
-RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSizes)
+// The files as the folder hands them out, for a caller that looks them up by name.
+QList<ListedFile> inOrderFound(const RawListing &listing)
+{
+    QList<ListedFile> files;
+    files.reserve(qsizetype(listing.entries.size()));
+    for (const RawEntry &entry : listing.entries)
+        files.append(describe(listing.name(entry).data(), entry, entry.ascii));
+    return files;
+}
+
+RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSizes, bool sorted = true)
 {
     files.clear();
     const FolderStream dir(::opendir(QFile::encodeName(folder).constData()));
@@ -232,7 +242,7 @@ RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSi
             continue;
         keep(name, length, qint64(st.stx_size), modificationTime(st), link);
     }
-    files = sortedByName(found);
+    files = sorted ? sortedByName(found) : inOrderFound(found);
     return {};
 }
 
@@ -241,6 +251,11 @@ RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSi
 RunError listFolderFiles(const QString &folder, QList<ListedFile> &files)
 {
     return listFolder(folder, files, true);
+}
+
+RunError listFolderFilesUnsorted(const QString &folder, QList<ListedFile> &files)
+{
+    return listFolder(folder, files, true, false);
 }
 
 RunError listFolderFilesUnsized(const QString &folder, QList<ListedFile> &files)

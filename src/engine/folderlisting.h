@@ -28,6 +28,10 @@ struct ListedFile {
 // gives error 76.
 RunError listFolderFiles(const QString &folder, QList<ListedFile> &files);
 
+// The same listing in the order the folder hands out its entries, which spares the sorting
+// where the files are only looked up by name.
+RunError listFolderFilesUnsorted(const QString &folder, QList<ListedFile> &files);
+
 // The same listing without the sizes of the plain regular files (size -1): the folder's
 // own entries tell their type, so no file is asked for its size. Links and entries of an
 // unknown type are still looked at, to leave out what is not a regular file.

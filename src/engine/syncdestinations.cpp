@@ -9,7 +9,7 @@ DestinationFolder readDestinationFolder(const QString &folder)
 {
     DestinationFolder result;
     QList<ListedFile> files;
-    result.error = listFolderFiles(folder, files);
+    result.error = listFolderFilesUnsorted(folder, files);
     if (result.error.isError())
         return result;
     result.names.reserve(files.size());

@@ -10,6 +10,7 @@
 #include "syncsources.h"
 
 #include <cmath>
+#include <future>
 #include <optional>
 
 namespace {
@@ -182,10 +183,14 @@ int Run::processSet(int number, const SyncSet &set)
             return listingError.number;
         }
         QList<ListedFile> chosen = filterListing(listing, set.inclusionFilters, set.exclusionFilters);
+        // Both folders are asked about each file: the destination on a thread of its own,
+        // so that the two sets of answers are waited for at the same time.
+        std::future<DestinationFolder> existing =
+            std::async(std::launch::async, readDestinationFolder, destination);
         sizeListedFiles(set.source, chosen);
         const std::optional<ChangeRule> rule =
             m_settings.copyChangedOnly ? std::optional(changeRuleFor(destination)) : std::nullopt;
-        plan = planFolderSet(set, destination, chosen, rule ? &*rule : nullptr);
+        plan = planFolderSet(set, destination, chosen, existing.get(), rule ? &*rule : nullptr);
     } else if (const RunError error = planFileSet(set, plan); error.isError()) {
         m_host.reportError(error);
         return error.number;

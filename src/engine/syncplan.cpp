@@ -43,9 +43,15 @@ RunError planFileSet(const SyncSet &set, SetPlan &plan)
 SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
                       const ChangeRule *changedOnly)
 {
+    return planFolderSet(set, destinationFolder, files, readDestinationFolder(destinationFolder),
+                         changedOnly);
+}
+
+SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
+                      const DestinationFolder &existing, const ChangeRule *changedOnly)
+{
     SetPlan plan;
     plan.destinationFolder = destinationFolder;
-    const DestinationFolder existing = readDestinationFolder(destinationFolder);
     const UnchangedFiles unchanged(existing, changedOnly, set.saveRevisions);
     plan.keepsRevisions = set.saveRevisions;
     // Without the names that are there, no revision name can be told to be free.
@@ -56,6 +62,8 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
     RevisionNamer &namer = plan.revisionNames;
     namer = RevisionNamer(set.saveRevisions ? existing.names : QSet<QString>());
     plan.jobs.reserve(files.size());
+    if (changedOnly)
+        plan.unchanged.reserve(files.size());
     for (const ListedFile &file : files) {
         const QString source = set.source + file.name;
         if (!file.nameIsValid) {

@@ -43,6 +43,9 @@ RunError planFileSet(const SyncSet &set, SetPlan &plan);
 // destination is the same already are left out.
 SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
                       const ChangeRule *changedOnly = nullptr);
+// The same with the destination folder listed already.
+SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
+                      const DestinationFolder &existing, const ChangeRule *changedOnly);
 
 // Why a listed file whose name is not valid UTF-8 was not copied.
 QString invalidNameReason();
