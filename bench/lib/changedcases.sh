@@ -29,7 +29,7 @@ case8() {
     same_files "$c2/src" "$c8/dst"
     local m
     m="$(medians_text case8 folvex rsync)"
-    record "case 8 nothing changed" "folvex --changed-only / rsync -a" "$(round_ratio case8 folvex rsync)" "×" "<=1.0" "$m"; echo
+    record "case 8 nothing changed" "folvex (only new and changed) / rsync -a" "$(round_ratio case8 folvex rsync)" "×" "<=1.0" "$m"; echo
     echo "  medians: $m"
 }
 
@@ -49,6 +49,6 @@ case9() {
     case9_prepare && case9_run folvex && same_files "$c2/src" "$c8/dst"
     local m
     m="$(medians_text case9 folvex rsync)"
-    record "case 9 1 % changed" "folvex --changed-only / rsync -a" "$(round_ratio case9 folvex rsync)" "×" "<=1.0" "$m"; echo
+    record "case 9 1 % changed" "folvex (only new and changed) / rsync -a" "$(round_ratio case9 folvex rsync)" "×" "<=1.0" "$m"; echo
     echo "  medians: $m"
 }
