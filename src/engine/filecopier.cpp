@@ -22,7 +22,6 @@ namespace {
 constexpr qint64 RangeChunkBytes = qint64(8) << 20; // abort and progress stay prompt on huge files
 constexpr std::size_t BufferBytes = std::size_t(256) << 10;
 constexpr std::size_t BufferAlignment = 4096;
-constexpr int TemporaryNameAttempts = 100;
 
 std::atomic<int> fastestAllowedMethod{int(CopyMethod::Clone)};
 thread_local CopyMethod lastMethod = CopyMethod::ReadWrite;
@@ -117,26 +116,23 @@ public:
 
 private:
     Descriptor m_file;
+    Descriptor m_claim; // closed after the rename or removal above: no other run takes the file
     QByteArray m_path;
     bool m_committed = false;
 };
 
 RunError TemporaryFile::create(const QByteArray &folderPrefix, const QString &destination)
 {
-    for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
-        const QByteArray path = folderPrefix + newCopierTemporaryName();
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            m_file.reset(fd);
-            m_path = path;
-            return {};
-        }
-        if (errno == ENOENT)
-            return runError(ErrorNumber::PathNotFound, QFile::decodeName(folderPrefix));
-        if (errno != EEXIST && errno != EINTR)
-            return errorFromErrno(errno, destination);
+    int claim = -1;
+    const int fd = createCopierTemporary(folderPrefix, m_path, claim);
+    if (fd < 0) {
+        m_path.clear();
+        return errno == ENOENT ? runError(ErrorNumber::PathNotFound, QFile::decodeName(folderPrefix))
+                               : errorFromErrno(errno, destination);
     }
-    return errorFromErrno(EEXIST, destination);
+    m_file.reset(fd);
+    m_claim.reset(claim);
+    return {};
 }
 
 bool aborted(const CopyControl &control)
