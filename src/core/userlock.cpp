@@ -2,17 +2,14 @@
 
 #include "paths.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-UserLock::UserLock(const QString &name) : m_path(runtimeFolder() + QLatin1Char('/') + name)
-{
-    QDir().mkpath(runtimeFolder());
-}
+UserLock::UserLock(const QString &name) : m_folder(runtimeFolder()), m_name(name)
+{}
 
 UserLock::~UserLock()
 {
@@ -23,7 +20,10 @@ bool UserLock::tryLock()
 {
     if (m_fd >= 0)
         return true;
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_folder.isEmpty())
+        return false;
+    const QByteArray path = QFile::encodeName(m_folder + QLatin1Char('/') + m_name);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -14,13 +14,14 @@ public:
     UserLock &operator=(const UserLock &) = delete;
 
     // Takes the lock without waiting; false when another process (or another UserLock of
-    // this one) holds it.
+    // this one) holds it, or when there is no runtime folder to hold it.
     bool tryLock();
     void unlock();
     bool isLocked() const;
 
 private:
-    QString m_path;
+    QString m_folder; // found once: the lock stays where it was taken
+    QString m_name;
     int m_fd = -1;
 };
 
