@@ -78,6 +78,17 @@ void syncFolder(const QByteArray &folder)
 
 } // namespace
 
+RunError removeSavedFile(const QString &path)
+{
+    QByteArray target;
+    bool linked = false;
+    if (const RunError error = finalTarget(path, target, linked); error.isError())
+        return error;
+    if (::unlink(target.constData()) != 0 && errno != ENOENT)
+        return errorFromErrno(errno, path);
+    return {};
+}
+
 RunError saveFileSafely(const QString &path, const QByteArray &data)
 {
     QByteArray target;

@@ -13,5 +13,10 @@
 // file is untouched and the temporary file removed.
 RunError saveFileSafely(const QString &path, const QByteArray &data);
 
+// Removes the file a save to path would write: path itself, or the file its chain of
+// links names, so that a kept link stays (and a later save makes its file again). A file
+// that is not there is no error.
+RunError removeSavedFile(const QString &path);
+
 // Reads a whole file. A missing file gives error 53.
 RunError readWholeFile(const QString &path, QByteArray &data);

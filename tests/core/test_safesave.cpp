@@ -151,6 +151,14 @@ void TestSafeSave::programFilesKeptAsLinksStayLinks()
         set.destination = QStringLiteral("/b/");
         QCOMPARE(saveSyncSets({set}), 0);
         QVERIFY(TempConfig::readFile(kept).startsWith("1\x19/a/\x19/b/\x19"));
+        // No sets left: the kept file goes, the link stays for the next save.
+        QCOMPARE(saveSyncSets({}), 0);
+        QVERIFY(!QFile::exists(kept));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QList<SyncSet> loaded;
+        QCOMPARE(loadSyncSets(loaded), 53);
+        QCOMPARE(saveSyncSets({set}), 0);
+        QVERIFY(TempConfig::readFile(kept).startsWith("1\x19/a/\x19/b/\x19"));
     } else {
         setAutostartExecutable(QStringLiteral("/opt/folvex/folvex"));
         setStartWithWindows(true);
