@@ -34,25 +34,33 @@ bool parseArguments(const QStringList &arguments, CliOptions &options, QString &
 
 QString usageText()
 {
-    return QStringLiteral(
-        "Usage: folvex-sync [--yes] [--quiet] [--dry-run] [--changed-only | --all]\n"
-        "Runs one synchronization over the sets saved by Folvex, without windows.\n"
-        "\n"
-        "  -y, --yes           answer Yes to every question of the run instead of asking\n"
-        "  -q, --quiet         print errors only\n"
-        "  -n, --dry-run       print what the run would copy, leave alone and ask;\n"
-        "                      write nothing\n"
-        "      --changed-only  copy only new and changed files, whatever the settings say\n"
-        "      --all           copy every file, whatever the settings say\n"
-        "  -h, --help          show this help\n"
-        "      --version       show the version\n"
-        "\n"
-        "Questions are asked on the terminal; when input is not a terminal they are\n"
-        "answered No unless --yes is given. Ctrl+C stops after the current set; a second\n"
-        "Ctrl+C stops at once.\n"
-        "\n"
-        "Exit status: 0 done, 1 cancelled, 2 no sets, 3 a question answered No,\n"
-        "4 errors or files not copied, 5 another synchronization in progress, 64 bad usage.\n");
+    return QStringLiteral("Usage: folvex-sync [--yes] [--quiet] [--dry-run] [--changed-only | --all]\n"
+                          "Runs one synchronization over the sets saved by Folvex, without windows.\n"
+                          "\n"
+                          "  -y, --yes           answer Yes to every question of the run instead of asking\n"
+                          "  -q, --quiet         print errors only\n"
+                          "  -n, --dry-run       print what the run would copy, leave alone and ask;\n"
+                          "                      write nothing (the exit status is the run's)\n"
+                          "      --changed-only  copy only new and changed files, whatever the settings say\n"
+                          "      --all           copy every file, whatever the settings say\n"
+                          "  -h, --help          show this help\n"
+                          "      --version       show the version\n"
+                          "\n"
+                          "Questions are asked on the terminal; when input is not a terminal they are\n"
+                          "answered No unless --yes is given. Ctrl+C stops after the current set; a second\n"
+                          "Ctrl+C stops at once. Ctrl+C or the end of input while a question waits answers\n"
+                          "it No.\n"
+                          "\n"
+                          "Exit status:\n"
+                          "  0   completed successfully; also after --help and --version\n"
+                          "  1   cancelled by Ctrl+C, or stopped by a TERM or HUP signal\n"
+                          "  2   no synchronization sets\n"
+                          "  3   No to a warning: a source not found, a destination disk not located,\n"
+                          "      or not enough space on a destination disk\n"
+                          "  4   errors: files not copied, an unexpected error, a destination that names\n"
+                          "      no disk, or No to the question after a failed check of a destination disk\n"
+                          "  5   another synchronization is in progress\n"
+                          "  64  bad usage\n");
 }
 
 QString versionText()

@@ -82,8 +82,8 @@ void logOutcome(const SyncOutcome &outcome)
     logEvent(report.eventCode, report.eventText);
 }
 
-// The run lock. A dry run takes it only where it exists already, so that it leaves no
-// lock file behind; where none exists, no run can be holding it.
+// The run lock. A dry run takes it only where it and its folder exist already, so that
+// it leaves nothing behind; where none exists, no run can be holding it.
 bool takeRunLock(UserLock &lock, bool dryRun)
 {
     return dryRun ? lock.tryLockWithoutCreating() : lock.tryLock();
@@ -104,7 +104,7 @@ int runFromConsole(const CliOptions &options)
     InstalledMessageBoxes installed(boxes);
 
     // One run at a time per user, whether started here or by the program's window.
-    UserLock runLock(runLockName());
+    UserLock runLock = options.dryRun ? UserLock::lookOnly(runLockName()) : UserLock(runLockName());
     if (!takeRunLock(runLock, options.dryRun)) {
         console.error(
             QStringLiteral("Another synchronization is in progress; try again when it has finished."));

@@ -6,7 +6,15 @@
 
 namespace {
 const QString generalSection = QStringLiteral("General");
+
+// Loads the file for a change. Only a missing file starts empty: one that exists but
+// cannot be read would otherwise be replaced by a file of the changed value alone.
+RunError loadForChange(IniFile &file, const QString &path)
+{
+    const RunError error = file.load(path);
+    return error.number == ErrorNumber::FileNotFound ? RunError() : error;
 }
+} // namespace
 
 QString clsReg::fileForKey(const QString &sPath)
 {
@@ -33,7 +41,8 @@ int clsReg::setString(RootKey, const QString &sPath, const QString &sValue, cons
 {
     const QString path = fileForKey(sPath);
     IniFile file;
-    file.load(path);
+    if (const RunError error = loadForChange(file, path); error.isError())
+        return error.number;
     file.setString(generalSection, sValue, sData);
     return file.save(path).number;
 }
@@ -42,7 +51,8 @@ int clsReg::deleteValue(RootKey, const QString &sPath, const QString &sValue) co
 {
     const QString path = fileForKey(sPath);
     IniFile file;
-    file.load(path);
+    if (const RunError error = loadForChange(file, path); error.isError())
+        return error.number;
     if (!file.remove(generalSection, sValue))
         return ERROR_FILE_NOT_FOUND;
     return file.save(path).number;

@@ -18,8 +18,10 @@ public:
     QString getString(RootKey hKey, const QString &sPath, const QString &sValue,
                       const QString &sDefault) const;
     // Creates the file and its folders when missing; the file is never left half-written.
+    // A file that exists but cannot be read is left as it is, and its error returned.
     int setString(RootKey hKey, const QString &sPath, const QString &sValue, const QString &sData) const;
-    // ERROR_FILE_NOT_FOUND when the value does not exist.
+    // ERROR_FILE_NOT_FOUND when the value does not exist; a file that cannot be read
+    // gives its error, as for setString.
     int deleteValue(RootKey hKey, const QString &sPath, const QString &sValue) const;
 
     // The file that holds a key path.

@@ -123,12 +123,12 @@ QString encodeIniString(const QString &value)
     return out + QLatin1Char('"');
 }
 
-void IniFile::load(const QString &path)
+RunError IniFile::load(const QString &path)
 {
     m_lines.clear();
     QByteArray data;
-    if (readWholeFile(path, data).isError())
-        return;
+    if (const RunError error = readWholeFile(path, data); error.isError())
+        return error;
     QString section = QStringLiteral("General");
     const QString text = QString::fromUtf8(data);
     for (QString line : text.split(QLatin1Char('\n'))) {
@@ -148,6 +148,7 @@ void IniFile::load(const QString &path)
     }
     while (!m_lines.isEmpty() && m_lines.last().raw.trimmed().isEmpty())
         m_lines.removeLast();
+    return {};
 }
 
 RunError IniFile::save(const QString &path) const

@@ -11,8 +11,10 @@
 class IniFile
 {
 public:
-    // Loads path; a missing or unreadable file reads as empty.
-    void load(const QString &path);
+    // Loads path. A missing or unreadable file reads as empty; the result tells which
+    // (error 53 for a missing one), so that a file that could not be read is never saved
+    // over with only the values set since.
+    RunError load(const QString &path);
     // Writes the whole file through the safe save.
     RunError save(const QString &path) const;
 

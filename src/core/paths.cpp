@@ -1,8 +1,11 @@
 #include "paths.h"
 
+#include "runtimefolder.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 namespace {
 QString withTrailingSlash(QString path)
@@ -36,8 +39,10 @@ QString syncSetFilePath()
 
 QString runtimeFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder;
+    return findRuntimeFolder(systemRuntimeFolderPlaces(), ::geteuid());
+}
+
+QString existingRuntimeFolder()
+{
+    return findRuntimeFolder(systemRuntimeFolderPlaces(), ::geteuid(), false);
 }

@@ -11,5 +11,8 @@ QString configFolder();
 QString settingsFilePath();
 // The synchronization set file.
 QString syncSetFilePath();
-// The per-user runtime folder that holds the instance and run locks.
+// The per-user runtime folder that holds the instance and run locks, found the same way
+// wherever the program starts (see findRuntimeFolder); empty when there is none.
 QString runtimeFolder();
+// The same folder where it exists already; none is made.
+QString existingRuntimeFolder();

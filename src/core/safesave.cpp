@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,43 @@ RunError writeAll(int fd, const QByteArray &data, const QString &path)
     return {};
 }
 
+constexpr int MostLinksFollowed = 40; // as the kernel allows in one path
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
+// The file a save to path writes: path itself, or, where path is a symbolic link (kept by
+// a dotfile manager, say), the file the chain of links finally names, so that the links
+// stay. A relative link is read from the folder that holds it; ".." is left to the system,
+// which knows where a linked folder really lies. linked tells whether a link was followed.
+RunError finalTarget(const QString &path, QByteArray &target, bool &linked)
+{
+    target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    linked = false;
+    for (int followed = 0;; ++followed) {
+        struct stat st {
+        };
+        if (::lstat(target.constData(), &st) != 0)
+            return errno == ENOENT ? RunError() : errorFromErrno(errno, path);
+        if (!S_ISLNK(st.st_mode))
+            return {};
+        if (followed == MostLinksFollowed)
+            return errorFromErrno(ELOOP, path);
+        char to[PATH_MAX];
+        const ssize_t length = ::readlink(target.constData(), to, sizeof to);
+        if (length < 0)
+            return errorFromErrno(errno, path);
+        if (std::size_t(length) == sizeof to)
+            return errorFromErrno(ENAMETOOLONG, path);
+        const QByteArray next(to, length);
+        target = next.startsWith('/') ? next : folderOf(target) + '/' + next;
+        linked = true;
+    }
+}
+
 void syncFolder(const QByteArray &folder)
 {
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -40,16 +78,33 @@ void syncFolder(const QByteArray &folder)
 
 } // namespace
 
+RunError removeSavedFile(const QString &path)
+{
+    QByteArray target;
+    bool linked = false;
+    if (const RunError error = finalTarget(path, target, linked); error.isError())
+        return error;
+    if (::unlink(target.constData()) != 0 && errno != ENOENT)
+        return errorFromErrno(errno, path);
+    return {};
+}
+
 RunError saveFileSafely(const QString &path, const QByteArray &data)
 {
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder))
+    QByteArray target;
+    bool linked = false;
+    if (const RunError error = finalTarget(path, target, linked); error.isError())
+        return error;
+    const QByteArray folderBytes = folderOf(target);
+    const QString folder = QFile::decodeName(folderBytes);
+    // A link may name a file that is still to be made, but a missing folder at its far end
+    // is more likely a disk or a checkout that is not there than a folder to create.
+    if (linked && !QFileInfo(folder).isDir())
+        return runError(ErrorNumber::PathNotFound, folder);
+    if (!linked && !QDir().mkpath(folder))
         return errorFromErrno(errno ? errno : EACCES, folder);
 
-    const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-    QByteArray temp =
-        QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray temp = folderBytes + "/." + target.mid(target.lastIndexOf('/') + 1) + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return errorFromErrno(errno, path);
@@ -79,7 +134,7 @@ RunError saveFileSafely(const QString &path, const QByteArray &data)
         ::unlink(temp.constData());
         return result;
     }
-    syncFolder(QFile::encodeName(folder));
+    syncFolder(folderBytes);
     return {};
 }
 

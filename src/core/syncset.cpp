@@ -8,9 +8,6 @@
 
 #include <QFile>
 
-#include <cerrno>
-#include <unistd.h>
-
 namespace {
 
 const QString lineBreak = QStringLiteral("\r\n");
@@ -140,10 +137,9 @@ qint32 saveSyncSets(const QList<SyncSet> &list)
 {
     const QString path = syncSetFilePath();
     if (list.isEmpty()) {
-        if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
-            return 0;
-        const RunError error = errorFromErrno(errno, path);
-        reportUnexpectedError(error);
+        const RunError error = removeSavedFile(path);
+        if (error.isError())
+            reportUnexpectedError(error);
         return error.number;
     }
     QString text;

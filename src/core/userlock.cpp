@@ -2,7 +2,6 @@
 
 #include "paths.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -10,8 +9,16 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-UserLock::UserLock(const QString &name) : m_path(runtimeFolder() + QLatin1Char('/') + name)
+UserLock::UserLock(const QString &name) : m_folder(runtimeFolder()), m_name(name)
 {}
+
+UserLock::UserLock(const QString &name, const QString &folder) : m_folder(folder), m_name(name)
+{}
+
+UserLock UserLock::lookOnly(const QString &name)
+{
+    return UserLock(name, existingRuntimeFolder());
+}
 
 UserLock::~UserLock()
 {
@@ -22,7 +29,6 @@ bool UserLock::tryLock()
 {
     if (m_fd >= 0)
         return true;
-    QDir().mkpath(runtimeFolder());
     return lockFile(O_CREAT) == Locked;
 }
 
@@ -36,7 +42,10 @@ bool UserLock::tryLockWithoutCreating()
 
 UserLock::Result UserLock::lockFile(int createFlag)
 {
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | createFlag | O_CLOEXEC, 0600);
+    if (m_folder.isEmpty())
+        return createFlag == 0 ? Absent : Failed;
+    const QByteArray path = QFile::encodeName(m_folder + QLatin1Char('/') + m_name);
+    const int fd = ::open(path.constData(), O_RDWR | createFlag | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno == ENOENT && createFlag == 0 ? Absent : Failed;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

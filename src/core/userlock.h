@@ -14,19 +14,25 @@ public:
     UserLock &operator=(const UserLock &) = delete;
 
     // Takes the lock without waiting; false when another process (or another UserLock of
-    // this one) holds it.
+    // this one) holds it, or when there is no runtime folder to hold it.
     bool tryLock();
-    // The same, but where the lock's file (or its folder) does not exist yet it is not
-    // made: nobody can hold such a lock, so the answer is true, with nothing held.
+    // The same, but a lock file that does not exist yet is not made: nobody can hold such
+    // a lock, so the answer is true, with nothing held. With a lock made by lookOnly, no
+    // runtime folder is made either.
     bool tryLockWithoutCreating();
     void unlock();
     bool isLocked() const;
 
+    // A lock that is only looked at: its runtime folder is taken where it exists, never made.
+    static UserLock lookOnly(const QString &name);
+
 private:
     enum Result { Locked, HeldElsewhere, Absent, Failed };
+    UserLock(const QString &name, const QString &folder);
     Result lockFile(int createFlag);
 
-    QString m_path;
+    QString m_folder; // found once: the lock stays where it was taken
+    QString m_name;
     int m_fd = -1;
 };
 

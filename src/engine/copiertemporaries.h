@@ -14,7 +14,16 @@ QByteArray newCopierTemporaryName();
 bool isCopierTemporaryName(const QString &name);
 bool isCopierTemporaryRawName(const char *name, std::size_t length);
 
-// Removes the temporary files that a killed copy left in folder; returns how many. Only
-// one run per user copies at a time, so every file of the copier's naming is stale when
-// no copy into that folder is running.
+// Creates a new temporary file in the folder that folderPrefix (ending with "/") names,
+// claimed for the live copy that writes it: an exclusive lock on the file, which goes with
+// the process however it ends. Returns the handle to write, or -1 with errno set; path
+// receives the file's path and claim a second handle that holds the claim on its own, so
+// that the file stays claimed after the written handle is closed, up to its rename.
+int createCopierTemporary(const QByteArray &folderPrefix, QByteArray &path, int &claim);
+
+// Removes the temporary files that killed copies left in folder; returns how many. A file
+// is stale when no live process claims it, whichever user or run made it (runs of two
+// users, or of one user on two machines, may write into one shared folder), and this
+// process can take the claim itself. A file this user may not open, or one on a file
+// system without locks, is left alone: whether it is stale cannot be told.
 int removeStaleTemporaries(const QString &folder);

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int TemporaryNameAttempts = 100;
 // Names tried for one copy that may replace nothing, before it gives up as if all were taken.
 constexpr int NameAttempts = 100000;
 
@@ -37,26 +36,23 @@ public:
 
 private:
     Descriptor m_file;
+    Descriptor m_claim; // closed after the rename or removal above: no other run takes the file
     QByteArray m_path;
     bool m_committed = false;
 };
 
 RunError TemporaryFile::create(const QByteArray &folderPrefix, const QString &destination)
 {
-    for (int attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
-        const QByteArray path = folderPrefix + newCopierTemporaryName();
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            m_file.reset(fd);
-            m_path = path;
-            return {};
-        }
-        if (errno == ENOENT)
-            return runError(ErrorNumber::PathNotFound, QFile::decodeName(folderPrefix));
-        if (errno != EEXIST && errno != EINTR)
-            return errorFromErrno(errno, destination);
+    int claim = -1;
+    const int fd = createCopierTemporary(folderPrefix, m_path, claim);
+    if (fd < 0) {
+        m_path.clear();
+        return errno == ENOENT ? runError(ErrorNumber::PathNotFound, QFile::decodeName(folderPrefix))
+                               : errorFromErrno(errno, destination);
     }
-    return errorFromErrno(EEXIST, destination);
+    m_file.reset(fd);
+    m_claim.reset(claim);
+    return {};
 }
 
 RunError notARegularFile(const QString &path)

@@ -20,12 +20,17 @@ QDateTime recursiveNext(const QDateTime &now, qint64 minutes)
     return now.addSecs(minutes * 60);
 }
 
-QDate chosenDay(const QDate &today, int day)
+// The nearest day, today included, on which the time falls. A time of 24 hours or more
+// falls daysLater days after its chosen day, so the weekday that repeats is the one it
+// lands on: "Monday at 25:00" is every Tuesday at 01:00, due this Tuesday even when it is
+// Tuesday already and Monday has passed.
+QDate landingDay(const QDate &today, int day, qint64 daysLater)
 {
     if (day == EveryDay)
         return today;
     // The settings count Monday 1 ... Sunday 7, as Qt does.
-    return today.addDays((day - today.dayOfWeek() + DaysPerWeek) % DaysPerWeek);
+    const int landing = int((day - 1 + daysLater) % DaysPerWeek) + 1;
+    return today.addDays((landing - today.dayOfWeek() + DaysPerWeek) % DaysPerWeek);
 }
 
 QDateTime atMinuteOfDay(const QDateTime &now, const QDate &date, qint64 minuteOfDay)
@@ -50,7 +55,7 @@ QDateTime specifiedNext(const QDateTime &now, const SpecifiedTime &specified)
     const int day = specified.day >= 0 && specified.day <= DaysPerWeek ? specified.day : EveryDay;
     const qint64 minutesAfterMidnight = qMax<qint64>(0, qint64(specified.hour) * 60 + specified.minute);
     const qint64 minuteOfDay = minutesAfterMidnight % MinutesPerDay;
-    QDate date = chosenDay(now.date(), day).addDays(minutesAfterMidnight / MinutesPerDay);
+    QDate date = landingDay(now.date(), day, minutesAfterMidnight / MinutesPerDay);
     QDateTime next = atMinuteOfDay(now, date, minuteOfDay);
     if (next <= now) {
         date = date.addDays(day == EveryDay ? 1 : DaysPerWeek);

@@ -4,8 +4,55 @@
 #include "outcome.h"
 #include "progressline.h"
 #include "questionanswerer.h"
+#include "runerror.h"
 
+#include <QMap>
+#include <QRegularExpression>
 #include <QTest>
+
+namespace {
+
+// The help's exit statuses and what each means, as a reader finds them: lines "  N  text"
+// after "Exit status:", continued by lines indented further.
+QMap<int, QString> exitStatusesInHelp(const QString &help)
+{
+    QMap<int, QString> meanings;
+    const QStringList lines = help.split(QLatin1Char('\n'));
+    const qsizetype start = lines.indexOf(QStringLiteral("Exit status:"));
+    if (start < 0)
+        return meanings;
+    static const QRegularExpression entry(QStringLiteral("^  (\\d+)\\s+(\\S.*)$"));
+    static const QRegularExpression continued(QStringLiteral("^\\s{4,}(\\S.*)$"));
+    int status = -1;
+    for (qsizetype i = start + 1; i < lines.size(); ++i) {
+        if (const QRegularExpressionMatch m = entry.match(lines[i]); m.hasMatch()) {
+            status = m.captured(1).toInt();
+            meanings[status] = m.captured(2);
+        } else if (const QRegularExpressionMatch c = continued.match(lines[i]); c.hasMatch() && status >= 0) {
+            meanings[status] += QLatin1Char(' ') + c.captured(1);
+        } else {
+            break;
+        }
+    }
+    return meanings;
+}
+
+// The one status whose meaning in the help names the case; -1 for none or several.
+int statusHelpPromises(const QString &theCase)
+{
+    int found = -1;
+    const QMap<int, QString> meanings = exitStatusesInHelp(usageText());
+    for (auto it = meanings.cbegin(); it != meanings.cend(); ++it) {
+        if (!it.value().contains(theCase))
+            continue;
+        if (found >= 0)
+            return -1;
+        found = it.key();
+    }
+    return found;
+}
+
+} // namespace
 
 // The pieces of folvex-sync that need no process: arguments, exit statuses, the text of
 // the progress line and of answers.
@@ -19,6 +66,8 @@ private slots:
     void versionText();
     void exitStatus_data();
     void exitStatus();
+    void helpPromisesTheStatusOfEachEnd_data();
+    void helpPromisesTheStatusOfEachEnd();
     void yesReplies_data();
     void yesReplies();
     void answerModes();
@@ -98,6 +147,38 @@ void TestCliParts::exitStatus()
 {
     QFETCH(int, outcome);
     QTEST(exitStatusFor(outcome), "status");
+}
+
+// Each way a run can end, named as the help names it, with the status folvex-sync really
+// gives: the help must promise that status and no other.
+void TestCliParts::helpPromisesTheStatusOfEachEnd_data()
+{
+    QTest::addColumn<QString>("theCase");
+    QTest::addColumn<int>("status");
+    QTest::newRow("success") << "completed successfully" << exitStatusFor(Outcome::Success);
+    QTest::newRow("cancelled") << "cancelled by Ctrl+C" << exitStatusFor(Outcome::Cancelled);
+    QTest::newRow("stopped") << "TERM or HUP" << exitStatusFor(Outcome::Cancelled);
+    QTest::newRow("no sets") << "no synchronization sets" << exitStatusFor(Outcome::NoSets);
+    QTest::newRow("source warning") << "a source not found" << exitStatusFor(Outcome::WarningDeclined);
+    QTest::newRow("destination warning")
+        << "a destination disk not located" << exitStatusFor(Outcome::WarningDeclined);
+    QTest::newRow("space warning") << "not enough space" << exitStatusFor(Outcome::WarningDeclined);
+    QTest::newRow("drive check declined")
+        << "No to the question after a failed check" << exitStatusFor(Outcome::DriveCheckDeclined);
+    QTest::newRow("no drive") << "names no disk" << exitStatusFor(Outcome::DriveMissing);
+    QTest::newRow("files failed") << "files not copied" << exitStatusFor(Outcome::FilesFailed);
+    QTest::newRow("file not found") << "an unexpected error" << exitStatusFor(ErrorNumber::FileNotFound);
+    QTest::newRow("device error") << "an unexpected error" << exitStatusFor(ErrorNumber::DeviceIo);
+    QTest::newRow("another run") << "another synchronization is in progress"
+                                 << int(ExitStatus::RunInProgress);
+    QTest::newRow("bad usage") << "bad usage" << int(ExitStatus::Usage);
+}
+
+void TestCliParts::helpPromisesTheStatusOfEachEnd()
+{
+    QFETCH(QString, theCase);
+    QFETCH(int, status);
+    QCOMPARE(statusHelpPromises(theCase), status);
 }
 
 void TestCliParts::yesReplies_data()

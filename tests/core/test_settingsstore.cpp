@@ -1,8 +1,12 @@
 #include "clsreg.h"
+#include "ordinaryuser.h"
+#include "runerror.h"
 #include "settingsstore.h"
 #include "tempconfig.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 class TestSettingsStore : public QObject
@@ -23,6 +27,8 @@ private slots:
     void foreignLinesAreKept();
     void deleteValue();
     void failedSaveKeepsTheOldFile();
+    void unreadableFileIsNeverSavedOver_data();
+    void unreadableFileIsNeverSavedOver();
 };
 
 void TestSettingsStore::emptyStoreGivesDefaults()
@@ -197,6 +203,46 @@ void TestSettingsStore::failedSaveKeepsTheOldFile()
     const clsReg reg;
     QVERIFY(reg.setString(clsReg::HKEY_CURRENT_USER, "Software\\Harbelin\\Folvex\\Sub", "v", "x") != 0);
     QCOMPARE(TempConfig::readFile(config.settingsFile()), before);
+}
+
+// A settings file that exists but cannot be read must not be taken for an empty one: a
+// save would then replace it by a file of the one value saved.
+void TestSettingsStore::unreadableFileIsNeverSavedOver_data()
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("save a value") << false;
+    QTest::newRow("delete a value") << true;
+}
+
+void TestSettingsStore::unreadableFileIsNeverSavedOver()
+{
+    QFETCH(bool, deleting);
+    TempConfig config;
+    QCOMPARE(saveSetting("timrecm", qint32(20)), 0);
+    QCOMPARE(saveSetting("advquis", true), 0);
+    QCOMPARE(saveSetting("advevfi", QString("/home/me/folvex.log")), 0);
+    const QString file = config.settingsFile();
+    const QByteArray before = TempConfig::readFile(file);
+    // The user may write the folder (so a save could replace the file), not read the file.
+    QVERIFY(AsOrdinaryUser::open(config.root(), QFileInfo(file).path(), true));
+    QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
+
+    const clsReg reg;
+    int result = 0;
+    QString read;
+    {
+        AsOrdinaryUser user;
+        QVERIFY(user.acting());
+        QVERIFY(!QFile(file).open(QIODevice::ReadOnly));
+        result = deleting ? reg.deleteValue(clsReg::HKEY_CURRENT_USER, settingsKeyPath(), "timrecm")
+                          : saveSetting("folvexe", true);
+        read = getSetting("timrecm", "15");
+    }
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(result, int(ErrorNumber::PermissionDenied));
+    QCOMPARE(read, QString("15")); // reading still gives the default
+    QCOMPARE(TempConfig::readFile(file), before);
+    QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Folvex.conf"});
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -108,8 +108,26 @@ private slots:
             << at(2026, 3, 2, 23, 0) << specifiedTiming(Monday, 25, 0) << at(2026, 3, 3, 1, 0);
         QTest::newRow("23:59 plus 1 minute is midnight")
             << at(2026, 3, 4, 10, 0) << specifiedTiming(EveryDay, 23, 60) << at(2026, 3, 5, 0, 0);
-        QTest::newRow("48 hours: two days on")
-            << at(2026, 3, 4, 10, 0) << specifiedTiming(EveryDay, 48, 0) << at(2026, 3, 6, 0, 0);
+        QTest::newRow("48 hours every day: the next midnight")
+            << at(2026, 3, 4, 10, 0) << specifiedTiming(EveryDay, 48, 0) << at(2026, 3, 5, 0, 0);
+        QTest::newRow("24:30 every day, called at 00:10: today 00:30")
+            << at(2026, 3, 4, 0, 10) << specifiedTiming(EveryDay, 24, 30) << at(2026, 3, 4, 0, 30);
+        QTest::newRow("48 hours every day, called just after midnight: the next midnight")
+            << at(2026, 3, 4, 0, 0, 1) << specifiedTiming(EveryDay, 48, 0) << at(2026, 3, 5, 0, 0);
+        QTest::newRow("Monday 25:00 on Tuesday before 01:00: that Tuesday")
+            << at(2026, 3, 3, 0, 30) << specifiedTiming(Monday, 25, 0) << at(2026, 3, 3, 1, 0);
+        QTest::newRow("Monday 25:00 on Tuesday after 01:00: the Tuesday after")
+            << at(2026, 3, 3, 1, 30) << specifiedTiming(Monday, 25, 0) << at(2026, 3, 10, 1, 0);
+        QTest::newRow("Sunday 25:00 lands on Monday, over the week's end")
+            << at(2026, 3, 9, 0, 30) << specifiedTiming(Sunday, 25, 0) << at(2026, 3, 9, 1, 0);
+        QTest::newRow("Saturday 48:00 on Monday after midnight: the Monday after")
+            << at(2026, 3, 2, 0, 10) << specifiedTiming(Saturday, 48, 0) << at(2026, 3, 9, 0, 0);
+        QTest::newRow("Friday 24:00 at that very moment: a week on")
+            << at(2026, 3, 7, 0, 0) << specifiedTiming(Friday, 24, 0) << at(2026, 3, 14, 0, 0);
+        QTest::newRow("Thursday at 170 hours is the Thursday after, at 02:00")
+            << at(2026, 3, 4, 10, 0) << specifiedTiming(Thursday, 170, 0) << at(2026, 3, 5, 2, 0);
+        QTest::newRow("a time of years on is still the next such weekday")
+            << at(2026, 3, 4, 10, 0) << specifiedTiming(Monday, 24 * 7 * 1000 + 2, 0) << at(2026, 3, 9, 2, 0);
         QTest::newRow("negative time counts as midnight")
             << at(2026, 3, 4, 10, 0) << specifiedTiming(EveryDay, -5, 0) << at(2026, 3, 5, 0, 0);
         QTest::newRow("negative minutes come off the hours")

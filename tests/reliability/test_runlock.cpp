@@ -1,7 +1,10 @@
+#include "filecopier.h"
+#include "ordinaryuser.h"
 #include "paths.h"
 #include "tempconfig.h"
 #include "userlock.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <csignal>
@@ -32,6 +35,16 @@ pid_t startLockHolder(const QByteArray &path)
     const bool told = ::read(ready[0], &held, 1) == 1;
     ::close(ready[0]);
     return told && held == 'y' ? child : -1;
+}
+
+QStringList temporariesIn(const QString &folder)
+{
+    QStringList found;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isCopierTemporaryName(name))
+            found.append(name);
+    }
+    return found;
 }
 
 } // namespace
@@ -87,6 +100,76 @@ private slots:
         config.writeFile(runtimeFolder() + QStringLiteral("/") + runLockName(), left);
         UserLock lock(runLockName());
         QVERIFY(lock.tryLock());
+    }
+
+    // Another run (another user's, or one the run lock does not see) clears the folder a
+    // copy is being written into: the copy's temporary file stays and the copy completes.
+    void temporaryOfALiveCopyIsLeftAlone()
+    {
+        TempConfig config;
+        const QByteArray content(3 << 20, 'x');
+        const QString source = config.writeFile(QStringLiteral("src/big.bin"), content);
+        const QString folder = config.root() + QStringLiteral("/dst");
+        QVERIFY(QDir().mkpath(folder));
+        QStringList seen;
+        int removed = -1;
+        CopyControl control;
+        control.progress = [&](qint64, qint64) {
+            if (removed < 0) {
+                seen = temporariesIn(folder);
+                removed = removeStaleTemporaries(folder);
+            }
+        };
+        const RunError error = copyFile(source, folder + QStringLiteral("/big.bin"), control);
+        QCOMPARE(error.description, QString());
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(removed, 0);
+        QCOMPARE(TempConfig::readFile(folder + QStringLiteral("/big.bin")), content);
+        QCOMPARE(temporariesIn(folder), QStringList());
+    }
+
+    // A temporary file is stale exactly when no live process holds it: the one a killed
+    // copy left goes, the one of a copy still running stays.
+    void temporaryGoesWhenItsRunHasEnded()
+    {
+        TempConfig config;
+        const QString folder = config.root() + QStringLiteral("/dst");
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = QString::fromLatin1(newCopierTemporaryName());
+        const pid_t holder = startLockHolder(QFile::encodeName(folder + QLatin1Char('/') + name));
+        QVERIFY(holder > 0);
+        const int whileRunning = removeStaleTemporaries(folder);
+        const QStringList leftWhileRunning = temporariesIn(folder);
+        ::kill(holder, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(holder, &status, 0), holder);
+        QCOMPARE(whileRunning, 0);
+        QCOMPARE(leftWhileRunning, QStringList{name});
+        QCOMPARE(removeStaleTemporaries(folder), 1);
+        QCOMPARE(temporariesIn(folder), QStringList());
+    }
+
+    // In a folder that two users may write, one user's run cannot tell whether the other's
+    // temporary file is stale unless it may open it: it is the other's to clear.
+    void anotherUsersTemporaryIsTheirsToClear()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to make a file of another user's");
+        TempConfig config;
+        const QString folder = config.root() + QStringLiteral("/shared");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+        QVERIFY(AsOrdinaryUser::open(config.root(), folder, false));
+        const QString temporary = config.writeFile(folder + QLatin1Char('/') + newCopierTemporaryName(), "a");
+        QVERIFY(QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner));
+        int removed = -1;
+        {
+            AsOrdinaryUser user;
+            QVERIFY(user.acting());
+            removed = removeStaleTemporaries(folder);
+        }
+        QCOMPARE(removed, 0);
+        QVERIFY(QFileInfo::exists(temporary));
     }
 };
 
