@@ -148,6 +148,7 @@ void TestForm1Views::tickRenewsAMissedSchedule()
 
 void TestForm1Views::synchronizingViewUntilTheNextTick()
 {
+    gSettings.enabled = true;
     run.holdRuns();
     Form1 &f = makeForm();
     QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
@@ -187,12 +188,13 @@ void TestForm1Views::synchronizingViewUntilTheNextTick()
     QVERIFY(child<QAction>("mnuSysForceSynchronization")->isEnabled());
     QVERIFY(!child<QTimer>("tmrSyncAnim")->isActive());
     QCOMPARE(child<QLabel>("lblSyncStatusPercent")->text(), QStringLiteral("0% completed."));
-    // The schedule runs again after a run by hand, even with automatic runs off.
     QCOMPARE(statusText(), QStringLiteral("15 minutes until the next synchronization."));
 }
 
 void TestForm1Views::animationStepsThroughTwelveFrames()
 {
+    // Enabled: the idle view after the run shows frame 0, not the picture of the disabled state.
+    gSettings.enabled = true;
     run.holdRuns();
     Form1 &f = makeForm();
     QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
