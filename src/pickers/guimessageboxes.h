@@ -25,10 +25,10 @@ public:
     // The window boxes belong to while no window of the program is active, as long as it is
     // shown; none gives such boxes no owner.
     void setParentWindow(QWidget *window);
-    // The window a box shown now would belong to, or nullptr.
-    QWidget *ownerWindow() const;
 
 private:
+    // The window a box shown now belongs to, or nullptr.
+    QWidget *ownerWindow() const;
     MessageAnswer showHere(const QString &text, MessageIcon icon, MessageButtons buttons);
 
     QPointer<QWidget> m_parentWindow;

@@ -35,3 +35,20 @@ expect_clean_end() {
     [ "$status" -eq 0 ] || fail "folvex ended with status $status"
     grep -q " - Folvex shutdown"$'\r'"\?$" <(tail -n1 "$work/events.log") || fail "the shutdown was not logged"
 }
+
+# The X display numbers to try, in order: FOLVEX_TEST_DISPLAYS="first-last" keeps the tests to
+# a range of their own; by default they start somewhere in 90-399, so that tests run side by
+# side seldom try the same one.
+display_numbers() {
+    local first=$((90 + RANDOM % 300)) last=399
+    if [[ "${FOLVEX_TEST_DISPLAYS:-}" =~ ^([0-9]+)-([0-9]+)$ ]]; then
+        first=${BASH_REMATCH[1]}
+        last=${BASH_REMATCH[2]}
+    fi
+    seq "$first" "$last"
+}
+
+# Whether someone holds display number $1.
+display_taken() {
+    [ -e "/tmp/.X$1-lock" ] || [ -e "/tmp/.X11-unix/X$1" ]
+}

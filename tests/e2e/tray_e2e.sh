@@ -44,8 +44,8 @@ shot() {
 # take the same number at the same moment; then both are started again on another one.
 start_display() {
     local n pid
-    for ((n = 90 + RANDOM % 300; n < 400; n++)); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    for n in $(display_numbers); do
+        display_taken "$n" && continue
         export DISPLAY=":$n"
         Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.out" 2>&1 &
         xvfb_pid=$!
