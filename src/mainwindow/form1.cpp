@@ -342,7 +342,14 @@ void Form1::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray->isShown())
         QTimer::singleShot(0, this, [this] {
-            if (isMinimized())
+            if (!isMinimized())
+                return;
+            // A dialog or message box of the program that is open keeps the notification area
+            // from answering, and the window manager minimized it with this window: both come
+            // back, or nothing could be reached any more.
+            if (QApplication::activeModalWidget())
+                ShowForm1();
+            else
                 HideForm1();
         });
 }

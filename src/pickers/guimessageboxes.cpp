@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QThread>
+#include <QWindow>
 
 namespace {
 
@@ -15,6 +17,42 @@ bool canOwnBoxes(const QWidget *window)
     const Qt::WindowType type = window->windowType();
     return type == Qt::Window || type == Qt::Dialog;
 }
+
+// A box that stands centred over its owner, frame over frame. Qt centres a dialog before the
+// window manager has told the frame's size, and on X11 lands it a title bar's height too high.
+// Here the box is placed once its own size is known and before it is mapped, taking the
+// owner's frame as the measure of its own.
+class OwnedMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+        if (owner && owner->windowHandle())
+            centreOver(owner);
+    }
+
+private:
+    void centreOver(const QWidget *owner)
+    {
+        const QMargins frame = owner->windowHandle()->frameMargins();
+        const QRect ownerOuter = owner->frameGeometry();
+        QRect outer(QPoint(), size().grownBy(frame));
+        outer.moveCenter(ownerOuter.center());
+        if (const QScreen *screen = owner->screen()) {
+            const QRect room = screen->availableGeometry();
+            outer.moveLeft(
+                qBound(room.left(), outer.left(), qMax(room.left(), room.right() - outer.width() + 1)));
+            outer.moveTop(
+                qBound(room.top(), outer.top(), qMax(room.top(), room.bottom() - outer.height() + 1)));
+        }
+        setGeometry(outer.marginsRemoved(frame));
+    }
+};
 
 } // namespace
 
@@ -57,7 +95,7 @@ void GuiMessageBoxes::withdraw(const QString &text)
 MessageAnswer GuiMessageBoxes::showHere(const QString &text, MessageIcon icon, MessageButtons buttons)
 {
     // On the heap: the owner may go while the box is open, and takes the box with it.
-    QPointer<QMessageBox> box = new QMessageBox(ownerWindow());
+    QPointer<QMessageBox> box = new OwnedMessageBox(ownerWindow());
     box->setWindowTitle(QStringLiteral("Folvex"));
     box->setText(text);
     switch (icon) {

@@ -3,6 +3,7 @@
 #include "formnewset.h"
 #include "formsettings.h"
 #include "guimessageboxes.h"
+#include "messageboxservice.h"
 #include "tempconfig.h"
 #include "xwindows.h"
 
@@ -52,6 +53,7 @@ private slots:
     void settingsDialogsHaveTheirOuterSize_data();
     void settingsDialogsHaveTheirOuterSize();
     void messageBoxBelongsToTheSetEditor();
+    void minimizingWithABoxOpenKeepsBothInReach();
 
 private:
     std::unique_ptr<TempConfig> m_config;
@@ -160,10 +162,46 @@ void TestWindowManager::messageBoxBelongsToTheSetEditor()
     QVERIFY(icon);
     QVERIFY(sameIcon);
     const QPoint offCentre = boxFrame.center() - editorFrame.center();
-    QVERIFY2(offCentre.manhattanLength() <= 24,
+    QVERIFY2(offCentre.manhattanLength() <= 2,
              qPrintable(QStringLiteral("the box stands %1, %2 off the editor's centre")
                             .arg(offCentre.x())
                             .arg(offCentre.y())));
+}
+
+void TestWindowManager::minimizingWithABoxOpenKeepsBothInReach()
+{
+    GuiMessageBoxes boxes;
+    setMessageBoxService(&boxes);
+    Form1Options options;
+    options.trayAvailable = [] { return true; };
+    Form1 form(options);
+    boxes.setParentWindow(&form);
+    form.show();
+    form.ShowForm1();
+    const QRect before = settledFrame(form.winId());
+
+    bool formShown = false;
+    bool boxShown = false;
+    QRect after;
+    QTimer::singleShot(0, &form, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        settledFrame(box->winId());
+        // The window manager minimizes the box along with the window it belongs to.
+        XWindows::minimize(form.winId());
+        QTest::qWait(500);
+        after = settledFrame(form.winId());
+        formShown = form.isVisible() && isViewable(form.winId());
+        boxShown = isViewable(box->winId());
+        box->button(QMessageBox::Ok)->click();
+    });
+    showMessage(QStringLiteral("No synchronization sets detected. Folvex did not synchronize your files."));
+    setMessageBoxService(nullptr);
+
+    QVERIFY(formShown);
+    QVERIFY(boxShown);
+    QCOMPARE(after, before);
 }
 
 QTEST_MAIN(TestWindowManager)

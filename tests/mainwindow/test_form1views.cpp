@@ -5,6 +5,7 @@
 #include "systray.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -34,6 +35,7 @@ private slots:
     void animationStepsThroughTwelveFrames();
     void hideAndShowFollowTheTrayMenu();
     void minimizingHides();
+    void minimizingWithADialogOpenRestores();
     void withoutTrayHidingMinimizes();
     void menuEntries_data();
     void menuEntries();
@@ -245,6 +247,20 @@ void TestForm1Views::minimizingHides()
     f.ShowForm1();
     QVERIFY(f.isVisible());
     QVERIFY(!f.isMinimized());
+}
+
+void TestForm1Views::minimizingWithADialogOpenRestores()
+{
+    Form1 &f = makeForm();
+    f.ShowForm1();
+    QDialog dialog(&f);
+    dialog.setModal(true);
+    dialog.show();
+    f.setWindowState(Qt::WindowMinimized);
+    // The dialog would keep the notification area from answering: nothing could bring it back.
+    QTRY_VERIFY(!f.isMinimized());
+    QVERIFY(f.isVisible());
+    QVERIFY(!child<QAction>("mnuSysShow")->isEnabled());
 }
 
 void TestForm1Views::withoutTrayHidingMinimizes()
