@@ -46,7 +46,13 @@ class TestWindowManager : public QObject
 private slots:
     void initTestCase();
     void init() { m_config = std::make_unique<TempConfig>(); }
-    void cleanup() { m_config.reset(); }
+    void cleanup()
+    {
+        setMessageBoxService(nullptr);
+        m_form.reset();
+        m_boxes.reset();
+        m_config.reset();
+    }
 
     void mainWindowKeepsItsFrame_data();
     void mainWindowKeepsItsFrame();
@@ -56,7 +62,24 @@ private slots:
     void minimizingWithABoxOpenKeepsBothInReach();
 
 private:
+    // The main window as the program shows it, with real message boxes that it owns while
+    // no other window of the program is active.
+    Form1 &showMainWindowWithBoxes()
+    {
+        m_boxes = std::make_unique<GuiMessageBoxes>();
+        setMessageBoxService(m_boxes.get());
+        Form1Options options;
+        options.trayAvailable = [] { return true; };
+        m_form = std::make_unique<Form1>(options);
+        m_boxes->setParentWindow(m_form.get());
+        m_form->show();
+        m_form->ShowForm1();
+        return *m_form;
+    }
+
     std::unique_ptr<TempConfig> m_config;
+    std::unique_ptr<GuiMessageBoxes> m_boxes;
+    std::unique_ptr<Form1> m_form;
 };
 
 void TestWindowManager::initTestCase()
@@ -123,13 +146,7 @@ void TestWindowManager::settingsDialogsHaveTheirOuterSize()
 
 void TestWindowManager::messageBoxBelongsToTheSetEditor()
 {
-    GuiMessageBoxes boxes;
-    setMessageBoxService(&boxes);
-    Form1Options options;
-    options.trayAvailable = [] { return true; };
-    Form1 form(options);
-    boxes.setParentWindow(&form);
-    form.show();
+    Form1 &form = showMainWindowWithBoxes();
     formSettings settings(&form);
     settings.show();
     formNewSet editor(&settings);
@@ -155,7 +172,6 @@ void TestWindowManager::messageBoxBelongsToTheSetEditor()
         box->button(QMessageBox::Ok)->click();
     });
     editor.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
-    setMessageBoxService(nullptr);
 
     QVERIFY(!boxFrame.isNull());
     QCOMPARE(owner, editor.winId());
@@ -170,14 +186,7 @@ void TestWindowManager::messageBoxBelongsToTheSetEditor()
 
 void TestWindowManager::minimizingWithABoxOpenKeepsBothInReach()
 {
-    GuiMessageBoxes boxes;
-    setMessageBoxService(&boxes);
-    Form1Options options;
-    options.trayAvailable = [] { return true; };
-    Form1 form(options);
-    boxes.setParentWindow(&form);
-    form.show();
-    form.ShowForm1();
+    Form1 &form = showMainWindowWithBoxes();
     const QRect before = settledFrame(form.winId());
 
     bool formShown = false;
@@ -197,7 +206,6 @@ void TestWindowManager::minimizingWithABoxOpenKeepsBothInReach()
         box->button(QMessageBox::Ok)->click();
     });
     showMessage(QStringLiteral("No synchronization sets detected. Folvex did not synchronize your files."));
-    setMessageBoxService(nullptr);
 
     QVERIFY(formShown);
     QVERIFY(boxShown);
