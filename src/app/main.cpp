@@ -1,6 +1,7 @@
 #include "form1.h"
 #include "formsplash.h"
 #include "guimessageboxes.h"
+#include "pictures.h"
 #include "programwindows.h"
 #include "startup.h"
 #include "terminationsignals.h"
@@ -41,6 +42,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Harbelin"));
     app.setApplicationName(QStringLiteral("Folvex"));
+    // Every window without an icon of its own, a message box among them, shows the program's.
+    app.setWindowIcon(Pictures::windowIcon());
 
     UserLock instance(instanceLockName());
     if (!instance.tryLock())
@@ -69,6 +72,8 @@ int main(int argc, char *argv[])
     });
     runStartup(commandLineOf(app.arguments()), ui);
     Form1 *form1 = ui.window.get();
+    // A box raised while no window of the program is active belongs to the main window.
+    boxes.setParentWindow(form1);
     connectProgramWindows(form1);
     QObject::connect(form1, &Form1::exitCompleted, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form1, &Form1::endProgram);

@@ -22,6 +22,10 @@ public:
         Q_UNUSED(details);
         return show(text, icon, buttons);
     }
+    // Takes back a question that no longer matters while it is still being asked: its box
+    // goes away as if answered No. Where a question cannot be taken back this does nothing,
+    // and whoever asked must not act on the answer.
+    virtual void withdraw(const QString &text) { Q_UNUSED(text) }
 };
 
 // The service in use. Until one is installed, boxes are not shown: OK boxes are

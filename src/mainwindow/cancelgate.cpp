@@ -1,28 +1,32 @@
 #include "cancelgate.h"
 
-void CancelGate::reset()
+void CancelGate::beginRun(quint64 run)
 {
     QMutexLocker locker(&m_mutex);
+    m_currentRun = run;
     m_abandoned = false;
 }
 
-void CancelGate::beginQuestion()
+void CancelGate::beginQuestion(quint64 run)
 {
     QMutexLocker locker(&m_mutex);
-    m_questionOpen = true;
+    m_questionRun = run;
 }
 
-void CancelGate::endQuestion()
+void CancelGate::endQuestion(quint64 run)
 {
     QMutexLocker locker(&m_mutex);
-    m_questionOpen = false;
+    // A question about an earlier run may come back after a newer one was asked.
+    if (m_questionRun != run)
+        return;
+    m_questionRun.reset();
     m_answered.wakeAll();
 }
 
 void CancelGate::waitForAnswer()
 {
     QMutexLocker locker(&m_mutex);
-    while (m_questionOpen && !m_abandoned)
+    while (m_questionRun == m_currentRun && !m_abandoned)
         m_answered.wait(&m_mutex);
 }
 
@@ -33,8 +37,8 @@ void CancelGate::abandon()
     m_answered.wakeAll();
 }
 
-bool CancelGate::isQuestionOpen() const
+bool CancelGate::isQuestionOpen(quint64 run) const
 {
     QMutexLocker locker(&m_mutex);
-    return m_questionOpen;
+    return m_questionRun == run;
 }

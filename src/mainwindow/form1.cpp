@@ -7,6 +7,7 @@
 #include "helpviewer.h"
 #include "iconview.h"
 #include "messageboxservice.h"
+#include "outersize.h"
 #include "pathlabel.h"
 #include "pictures.h"
 #include "schedule.h"
@@ -21,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QWindow>
 
 namespace {
 // The outer size of the window at 96 dots per inch.
@@ -60,7 +60,7 @@ Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
 
     m_tray->add();
     m_c.picSyncAnim->setIcon(Pictures::animationFrame(0));
-    applyOuterSize();
+    keepOuterSize(this, OuterSize);
     updateTrayDefaultEntry();
     changeSyncState(gSettings.enabled);
     computeNextSync();
@@ -113,6 +113,7 @@ void Form1::connectMenus()
 
 void Form1::changeSyncState(bool folvexEnabled)
 {
+    m_folvexEnabled = folvexEnabled;
     m_c.imgSyncStateEnabled->setIcon(Pictures::stateIcon(true));
     m_c.imgSyncStateDisabled->setIcon(Pictures::stateIcon(false));
     m_c.imgSyncStateEnabled->setVisible(folvexEnabled);
@@ -172,6 +173,13 @@ void Form1::changeSyncPercentLabel(qint32 percent)
 
 void Form1::tmrSyncTick()
 {
+    // With automatic runs off only the end of a run by hand starts the tick. They stay off:
+    // the window says so again, and no countdown or schedule starts of its own.
+    if (!m_folvexEnabled) {
+        changeSyncStatus(false);
+        changeSyncState(false);
+        return;
+    }
     const qint64 difference = minuteDifference(currentMoment(), gNextSync);
     if (difference != 0)
         changeSyncStatus(false);
@@ -221,6 +229,7 @@ void Form1::applyProgress(const SyncProgress &progress)
 
 void Form1::onCommandFinished()
 {
+    // The next tick returns the window to its idle view.
     m_tmrSync->start();
     if (m_forcedExit && !m_exited)
         close();
@@ -264,8 +273,9 @@ void Form1::ShowForm1()
 void Form1::HideForm1()
 {
     if (m_tray->isShown()) {
+        // A minimized window stays so while hidden: leaving that state maps it again on X11,
+        // which would leave an empty frame on the desktop. ShowForm1 restores it.
         hide();
-        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     } else {
         // Without a notification area a hidden window could not be found again.
         showMinimized();
@@ -332,7 +342,14 @@ void Form1::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray->isShown())
         QTimer::singleShot(0, this, [this] {
-            if (isMinimized())
+            if (!isMinimized())
+                return;
+            // A dialog or message box of the program that is open keeps the notification area
+            // from answering, and the window manager minimized it with this window: both come
+            // back, or nothing could be reached any more.
+            if (QApplication::activeModalWidget())
+                ShowForm1();
+            else
                 HideForm1();
         });
 }
@@ -346,26 +363,4 @@ void Form1::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void Form1::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    applyOuterSize();
-}
-
-void Form1::moveEvent(QMoveEvent *event)
-{
-    QWidget::moveEvent(event);
-    // The window manager's frame becomes known only after the window is mapped.
-    applyOuterSize();
-}
-
-void Form1::applyOuterSize()
-{
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QSize inner(OuterSize.width() - frame.left() - frame.right(),
-                      OuterSize.height() - frame.top() - frame.bottom());
-    if (size() != inner || minimumSize() != inner || maximumSize() != inner)
-        setFixedSize(inner);
 }

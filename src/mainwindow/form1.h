@@ -62,6 +62,7 @@ public slots:
     // The program is quitting without having run the exit sequence: stop and finish now.
     void finishBeforeQuit();
     // The one-second tick: starts a due run, renews a missed schedule, writes the countdown.
+    // With automatic runs off it ends the view of the run just over and stops.
     void tmrSyncTick();
     // The animation tick: shows the next frame.
     void tmrSyncAnimTick();
@@ -77,8 +78,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
 
 private:
     void connectControls();
@@ -88,7 +87,6 @@ private:
     void popUpMainMenu();
     void updateTrayDefaultEntry();
     bool runExitSequence();
-    void applyOuterSize();
 
     Form1Controls m_c;
     Form1Menus m_menus;
@@ -97,6 +95,8 @@ private:
     SyncCommand *m_command = nullptr;
     SysTray *m_tray = nullptr;
     int m_animationFrame = 0;
+    // What the window was last told: whether automatic runs are on.
+    bool m_folvexEnabled = false;
     bool m_forcedExit = false;
     bool m_exited = false;
 };

@@ -64,7 +64,7 @@ bool SyncCommand::start(SyncTrigger trigger)
     emit started();
 
     gCancelSync = false;
-    m_gate.reset();
+    m_gate.beginRun(++m_runNumber);
     m_host.prepare();
     const QList<SyncSet> sets = gSyncSets;
     const SettingsRecord settings = gSettings;
@@ -89,10 +89,15 @@ bool SyncCommand::start(SyncTrigger trigger)
 
 void SyncCommand::askCancel()
 {
-    m_gate.beginQuestion();
-    if (askYesNo(cancelQuestion(), MessageIcon::Question))
+    if (!isRunning())
+        return;
+    const quint64 run = m_runNumber;
+    m_gate.beginQuestion(run);
+    const bool yes = askYesNo(cancelQuestion(), MessageIcon::Question);
+    m_gate.endQuestion(run);
+    // The run asked about may have ended while the user decided; a later run is not his answer's.
+    if (yes && isRunning() && m_runNumber == run)
         gCancelSync = true;
-    m_gate.endQuestion();
 }
 
 void SyncCommand::stop()
@@ -123,6 +128,9 @@ void SyncCommand::onRunEnded()
     m_progressPoll.stop();
     publishProgress();
     m_runLock.reset();
+    // Nothing is left to cancel: a question still open about this run goes.
+    if (m_gate.isQuestionOpen(m_runNumber))
+        messageBoxes().withdraw(cancelQuestion());
 
     const OutcomeReport report = outcomeReport(m_outcome.code);
     if (!report.message.isEmpty() && !m_stopping)

@@ -45,7 +45,8 @@ public:
     // already. When another process holds the run lock nothing starts, the user is told
     // if he asked for the run, and the result is false.
     bool start(SyncTrigger trigger);
-    // Asks whether to cancel; the run does not start another set until it is answered.
+    // Asks whether to cancel the run going on; it does not start another set until the user
+    // has answered. The question goes when the run ends, and its answer then counts no more.
     void askCancel();
     // The program is ending: the run stops at once and its outcome is logged without a box.
     void stop();
@@ -73,6 +74,8 @@ private:
     QTimer m_progressPoll;
     QThread *m_thread = nullptr;
     SyncOutcome m_outcome;
+    // Counts the runs, so that a cancel question stays with the run it was asked about.
+    quint64 m_runNumber = 0;
     bool m_busy = false;
     bool m_stopping = false;
 };

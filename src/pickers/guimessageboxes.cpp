@@ -2,7 +2,59 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QThread>
+#include <QWindow>
+
+namespace {
+
+// Only a plain window or dialog that the user sees can own a box: not a menu, and not the
+// splash window, which closes by itself and would take the box with it.
+bool canOwnBoxes(const QWidget *window)
+{
+    if (!window || !window->isVisible() || window->isMinimized())
+        return false;
+    const Qt::WindowType type = window->windowType();
+    return type == Qt::Window || type == Qt::Dialog;
+}
+
+// A box that stands centred over its owner, frame over frame. Qt centres a dialog before the
+// window manager has told the frame's size, and on X11 lands it a title bar's height too high.
+// Here the box is placed once its own size is known and before it is mapped, taking the
+// owner's frame as the measure of its own.
+class OwnedMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+        if (owner && owner->windowHandle())
+            centreOver(owner);
+    }
+
+private:
+    void centreOver(const QWidget *owner)
+    {
+        const QMargins frame = owner->windowHandle()->frameMargins();
+        const QRect ownerOuter = owner->frameGeometry();
+        QRect outer(QPoint(), size().grownBy(frame));
+        outer.moveCenter(ownerOuter.center());
+        if (const QScreen *screen = owner->screen()) {
+            const QRect room = screen->availableGeometry();
+            outer.moveLeft(
+                qBound(room.left(), outer.left(), qMax(room.left(), room.right() - outer.width() + 1)));
+            outer.moveTop(
+                qBound(room.top(), outer.top(), qMax(room.top(), room.bottom() - outer.height() + 1)));
+        }
+        setGeometry(outer.marginsRemoved(frame));
+    }
+};
+
+} // namespace
 
 GuiMessageBoxes::GuiMessageBoxes(QObject *parent) : QObject(parent)
 {}
@@ -10,6 +62,16 @@ GuiMessageBoxes::GuiMessageBoxes(QObject *parent) : QObject(parent)
 void GuiMessageBoxes::setParentWindow(QWidget *window)
 {
     m_parentWindow = window;
+}
+
+QWidget *GuiMessageBoxes::ownerWindow() const
+{
+    // A modal dialog comes first: a box behind it could not be answered.
+    for (QWidget *candidate : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+        if (candidate && canOwnBoxes(candidate->window()))
+            return candidate->window();
+    }
+    return canOwnBoxes(m_parentWindow) ? m_parentWindow.data() : nullptr;
 }
 
 MessageAnswer GuiMessageBoxes::show(const QString &text, MessageIcon icon, MessageButtons buttons)
@@ -28,27 +90,39 @@ MessageAnswer GuiMessageBoxes::showWithDetails(const QString &text, const QStrin
     return answer;
 }
 
+void GuiMessageBoxes::withdraw(const QString &text)
+{
+    for (const QPointer<QMessageBox> &box : std::as_const(m_openBoxes)) {
+        if (box && box->text() == text)
+            box->reject();
+    }
+}
+
 MessageAnswer GuiMessageBoxes::showHere(const QString &text, MessageIcon icon, MessageButtons buttons,
                                         const QString &details)
 {
-    QMessageBox box(m_parentWindow);
-    box.setWindowTitle(QStringLiteral("Folvex"));
-    box.setText(text);
+    // On the heap: the owner may go while the box is open, and takes the box with it.
+    QPointer<QMessageBox> box = new OwnedMessageBox(ownerWindow());
+    box->setWindowTitle(QStringLiteral("Folvex"));
+    box->setText(text);
     if (!details.isEmpty())
-        box.setDetailedText(details);
+        box->setDetailedText(details);
     switch (icon) {
-    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
-    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case MessageIcon::Question: box->setIcon(QMessageBox::Question); break;
+    case MessageIcon::Warning: box->setIcon(QMessageBox::Warning); break;
     }
     if (buttons == MessageButtons::YesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::No);
     } else {
-        box.setStandardButtons(QMessageBox::Ok);
+        box->setStandardButtons(QMessageBox::Ok);
     }
-    const int result = box.exec();
+    m_openBoxes.append(box);
+    const int result = box->exec();
+    m_openBoxes.removeAll(box);
+    delete box.data();
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
     return result == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;

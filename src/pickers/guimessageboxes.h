@@ -2,12 +2,17 @@
 
 #include "messageboxservice.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+class QMessageBox;
+
 // Message boxes titled "Folvex". A call from another thread is carried to the GUI thread
-// and waits there for the user's answer.
+// and waits there for the user's answer. A box belongs to the window of the program that is
+// active when it is shown: it stands centred over that window, the window manager keeps it
+// above it, and it carries that window's icon.
 class GuiMessageBoxes : public QObject, public MessageBoxService
 {
     Q_OBJECT
@@ -16,13 +21,19 @@ public:
     MessageAnswer show(const QString &text, MessageIcon icon, MessageButtons buttons) override;
     MessageAnswer showWithDetails(const QString &text, const QString &details, MessageIcon icon,
                                   MessageButtons buttons) override;
+    // GUI thread.
+    void withdraw(const QString &text) override;
 
-    // The window the boxes belong to; none gives boxes of their own.
+    // The window boxes belong to while no window of the program is active, as long as it is
+    // shown; none gives such boxes no owner.
     void setParentWindow(QWidget *window);
 
 private:
+    // The window a box shown now belongs to, or nullptr.
+    QWidget *ownerWindow() const;
     MessageAnswer showHere(const QString &text, MessageIcon icon, MessageButtons buttons,
                            const QString &details = QString());
 
     QPointer<QWidget> m_parentWindow;
+    QList<QPointer<QMessageBox>> m_openBoxes;
 };

@@ -17,6 +17,9 @@ namespace {
 const char *const kSortedProperty = "folvexSorted";
 const char *const kSortOrderProperty = "folvexSortOrder";
 
+// The gap between the buttons at the foot of a dialog.
+constexpr int kDialogButtonSpacing = 10;
+
 // Refuses the window system's close requests (title bar, Alt+F4). The dialog's own
 // accept() and reject() still close it: Qt eats the close event they send before it gets here.
 class CloseCommandBlocker : public QObject
@@ -40,6 +43,19 @@ protected:
     }
 };
 
+bool passesUnfiltered(int key)
+{
+    switch (key) {
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return true;
+    default: return false;
+    }
+}
+
 class DigitKeyFilter : public QObject
 {
 public:
@@ -53,6 +69,10 @@ protected:
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->matches(QKeySequence::Paste))
             return true;
+        // These keys carry a control character as their text on a real keyboard, yet they do
+        // not type it: they delete, move the focus, or press Cancel or a button.
+        if (passesUnfiltered(key->key()))
+            return false;
         const QString text = key->text();
         if (text.isEmpty())
             return false;
@@ -205,6 +225,8 @@ QPushButton *createDialogButton(const QString &name, const QString &text, QWidge
 QHBoxLayout *okCancelRow(QPushButton *ok, QPushButton *cancel)
 {
     auto *row = new QHBoxLayout;
+    // Set here, not taken from the dialog's layout, which may pack its other parts closer.
+    row->setSpacing(kDialogButtonSpacing);
     row->addStretch(1);
     row->addWidget(ok);
     row->addWidget(cancel);

@@ -29,8 +29,9 @@ int checkBoxState(const QCheckBox *checkBox);
 void setCheckBoxState(QCheckBox *checkBox, int state);
 bool checkBoxToBoolean(const QCheckBox *checkBox);
 
-// Runs every character typed into the box through filterDigitKey; keys without a character
-// (Delete, arrows) keep working, and nothing but digits can be pasted or dropped in.
+// Runs every character typed into the box through filterDigitKey. Keys that do not type a
+// character keep working, whatever text the keyboard gives them: Delete, the arrows, Tab and
+// Shift+Tab, Escape and Enter. Nothing but digits can be pasted or dropped in.
 void acceptDigitsOnly(QLineEdit *box);
 
 // Every change of the box's text leaves it without spaces at its start and end, and without

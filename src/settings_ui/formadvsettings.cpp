@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "helpviewer.h"
 #include "keypreview.h"
+#include "outersize.h"
 #include "settingspage.h"
 #include "settingsstore.h"
 
@@ -25,16 +26,9 @@
 namespace {
 
 constexpr int kPageCount = 3;
+// The outer size, frame included, that shows the tab strip and the two buttons.
+constexpr QSize kOuterSize(591, 401);
 constexpr qint32 kHelpContext = 12; // the dialog; its tabs follow on: 13, 14, 15
-
-QPushButton *dialogButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    button->setMinimumWidth(88);
-    return button;
-}
 
 QLabel *picture(const QString &name, const QString &path, const QSize &size, QWidget *parent)
 {
@@ -112,12 +106,8 @@ formAdvSettings::formAdvSettings(QWidget *parent) : QDialog(parent), m_tabStrip(
         stack->addWidget(page, 0, 0);
     }
 
-    auto *cmdOK = dialogButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
-    auto *cmdCancel = dialogButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    auto *cmdOK = createDialogButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    auto *cmdCancel = createDialogButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -125,8 +115,8 @@ formAdvSettings::formAdvSettings(QWidget *parent) : QDialog(parent), m_tabStrip(
     layout->addWidget(m_tabStrip);
     layout->addWidget(display, 1);
     layout->addSpacing(10);
-    layout->addLayout(buttons);
-    setFixedSize(585, 372);
+    layout->addLayout(okCancelRow(cmdOK, cmdCancel));
+    keepOuterSize(this, kOuterSize);
 
     connect(cmdOK, &QPushButton::clicked, this, &formAdvSettings::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &formAdvSettings::reject);
@@ -207,7 +197,7 @@ QFrame *formAdvSettings::buildEventLogPage()
     m_txtELFilename->setObjectName(QStringLiteral("txtELFilename"));
     m_txtELFilename->installEventFilter(this);
     m_lblELFilenameText->setBuddy(m_txtELFilename);
-    m_cmdELSelect = dialogButton(QStringLiteral("cmdELSelect"), QStringLiteral("Select..."), page);
+    m_cmdELSelect = createDialogButton(QStringLiteral("cmdELSelect"), QStringLiteral("Select..."), page);
 
     auto *file = new QHBoxLayout;
     file->setSpacing(8);

@@ -5,6 +5,7 @@
 #include "helpviewer.h"
 #include "keypreview.h"
 #include "messageboxservice.h"
+#include "outersize.h"
 #include "pagefilters.h"
 #include "pagemaincontrol.h"
 #include "pagerevisions.h"
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr int kPageCount = 6;
+// The outer size, frame included, that shows the tab strip and the two buttons.
+constexpr QSize kOuterSize(591, 401);
 constexpr int kTimingPage = 4;
 // Help context numbers of the pages follow on from this one: 6 for the first tab.
 constexpr qint32 kHelpContextBeforeFirstPage = 5;
@@ -59,7 +62,7 @@ formSettings::formSettings(QWidget *parent)
     layout->setSpacing(10);
     layout->addWidget(m_tabStrip, 1);
     layout->addLayout(okCancelRow(cmdOK, cmdCancel));
-    setFixedSize(585, 372);
+    keepOuterSize(this, kOuterSize);
 
     connect(cmdOK, &QPushButton::clicked, this, &formSettings::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &formSettings::reject);

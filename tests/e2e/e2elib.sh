@@ -35,3 +35,64 @@ expect_clean_end() {
     [ "$status" -eq 0 ] || fail "folvex ended with status $status"
     grep -q " - Folvex shutdown"$'\r'"\?$" <(tail -n1 "$work/events.log") || fail "the shutdown was not logged"
 }
+
+# The X display numbers to try, in order: FOLVEX_TEST_DISPLAYS="first-last" keeps the tests to
+# a range of their own; by default they start somewhere in 90-399, so that tests run side by
+# side seldom try the same one.
+display_numbers() {
+    local first=$((90 + RANDOM % 300)) last=399
+    if [[ "${FOLVEX_TEST_DISPLAYS:-}" =~ ^([0-9]+)-([0-9]+)$ ]]; then
+        first=${BASH_REMATCH[1]}
+        last=${BASH_REMATCH[2]}
+    fi
+    seq "$first" "$last"
+}
+
+# The processes that a script started and that end with it.
+pids=()
+
+# The EXIT trap of a script that starts a display: ends what it started, removes $work.
+end_display_session() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+
+# What Xvfb and the program beside it said; for the scripts' report_more.
+report_display_output() {
+    local f
+    for f in xvfb "$@"; do
+        [ -s "$work/$f.out" ] && sed "s/^/$f: /" "$work/$f.out"
+    done
+}
+
+# A display of our own, exported as DISPLAY, on a number nobody holds, with a program beside
+# it (a notification area, a window manager) that is ready once the command $2 succeeds.
+# Usage: start_display_with <name for its output> <readiness command> <program> [arguments].
+# Another program may take the same number at the same moment; then both are started again
+# on another one.
+start_display_with() {
+    local name=$1 ready=$2 n xvfb_pid beside_pid
+    shift 2
+    for n in $(display_numbers); do
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+        export DISPLAY=":$n"
+        Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.out" 2>&1 &
+        xvfb_pid=$!
+        beside_pid=
+        if wait_for 100 sh -c "kill -0 $xvfb_pid 2>/dev/null && xwininfo -root >/dev/null 2>&1"; then
+            "$@" >"$work/$name.out" 2>&1 &
+            beside_pid=$!
+            if wait_for 100 "$ready" && kill -0 "$xvfb_pid" 2>/dev/null; then
+                pids+=("$xvfb_pid" "$beside_pid")
+                return 0
+            fi
+            kill "$beside_pid" 2>/dev/null
+        fi
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" $beside_pid 2>/dev/null
+    done
+    return 1
+}

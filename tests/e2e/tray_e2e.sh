@@ -14,22 +14,11 @@ for tool in Xvfb trayer xdotool xwininfo; do
 done
 
 work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$(dirname "$0")/e2elib.sh"
+trap end_display_session EXIT
 
 report_more() {
-    for f in xvfb trayer; do
-        [ -s "$work/$f.out" ] && sed "s/^/$f: /" "$work/$f.out"
-    done
+    report_display_output trayer
     [ -n "${DISPLAY:-}" ] && xwininfo -root -tree 2>&1 | grep -iE 'folvex|trayer|panel' | sed 's/^/window: /'
 }
 
@@ -40,32 +29,12 @@ shot() {
     fi
 }
 
-# A display of our own with trayer on it, on a number nobody holds. Another program may
-# take the same number at the same moment; then both are started again on another one.
-start_display() {
-    local n pid
-    for ((n = 90 + RANDOM % 300; n < 400; n++)); do
-        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-        export DISPLAY=":$n"
-        Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.out" 2>&1 &
-        xvfb_pid=$!
-        if wait_for 100 sh -c "kill -0 $xvfb_pid 2>/dev/null && xwininfo -root >/dev/null 2>&1"; then
-            trayer --edge top --align right --widthtype pixel --width 160 --height 24 --SetDockType true \
-                >"$work/trayer.out" 2>&1 &
-            trayer_pid=$!
-            if wait_for 100 sh -c 'xwininfo -root -tree | grep -q "\"panel\""' &&
-                kill -0 "$xvfb_pid" 2>/dev/null; then
-                pids+=("$xvfb_pid" "$trayer_pid")
-                return 0
-            fi
-            kill "$trayer_pid" 2>/dev/null
-        fi
-        kill "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" "${trayer_pid:-}" 2>/dev/null
-    done
-    return 1
+panel_ready() {
+    xwininfo -root -tree | grep -q '"panel"'
 }
-start_display || fail "Xvfb with trayer did not start"
+start_display_with trayer panel_ready \
+    trayer --edge top --align right --widthtype pixel --width 160 --height 24 --SetDockType true ||
+    fail "Xvfb with trayer did not start"
 
 # The configuration: QuickSync and event logging on, one folder set.
 config="$work/config"

@@ -55,6 +55,12 @@ protected:
         return found;
     }
 
+    bool logEndsWith(const QString &text) const
+    {
+        const QStringList lines = config->logLines();
+        return !lines.isEmpty() && lines.constLast().endsWith(text);
+    }
+
     // Waits until the run has been reported and the next one scheduled.
     bool waitForRunEnd(QSignalSpy &finished) const { return finished.count() > 0 || finished.wait(10000); }
 

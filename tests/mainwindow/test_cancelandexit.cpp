@@ -49,13 +49,6 @@ private slots:
     void endProgramStopsTheRunFirst();
     void endProgramWithTheCancelQuestionOpen();
     void finishBeforeQuitWaitsForTheRun();
-
-private:
-    bool logEndsWith(const QString &text) const
-    {
-        const QStringList lines = config->logLines();
-        return !lines.isEmpty() && lines.constLast().endsWith(text);
-    }
 };
 
 void TestCancelAndExit::cancelWaitsForTheAnswer_data()

@@ -5,6 +5,7 @@
 #include "systray.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -34,6 +35,7 @@ private slots:
     void animationStepsThroughTwelveFrames();
     void hideAndShowFollowTheTrayMenu();
     void minimizingHides();
+    void minimizingWithADialogOpenRestores();
     void withoutTrayHidingMinimizes();
     void menuEntries_data();
     void menuEntries();
@@ -148,6 +150,7 @@ void TestForm1Views::tickRenewsAMissedSchedule()
 
 void TestForm1Views::synchronizingViewUntilTheNextTick()
 {
+    gSettings.enabled = true;
     run.holdRuns();
     Form1 &f = makeForm();
     QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
@@ -187,12 +190,13 @@ void TestForm1Views::synchronizingViewUntilTheNextTick()
     QVERIFY(child<QAction>("mnuSysForceSynchronization")->isEnabled());
     QVERIFY(!child<QTimer>("tmrSyncAnim")->isActive());
     QCOMPARE(child<QLabel>("lblSyncStatusPercent")->text(), QStringLiteral("0% completed."));
-    // The schedule runs again after a run by hand, even with automatic runs off.
     QCOMPARE(statusText(), QStringLiteral("15 minutes until the next synchronization."));
 }
 
 void TestForm1Views::animationStepsThroughTwelveFrames()
 {
+    // Enabled: the idle view after the run shows frame 0, not the picture of the disabled state.
+    gSettings.enabled = true;
     run.holdRuns();
     Form1 &f = makeForm();
     QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
@@ -243,6 +247,20 @@ void TestForm1Views::minimizingHides()
     f.ShowForm1();
     QVERIFY(f.isVisible());
     QVERIFY(!f.isMinimized());
+}
+
+void TestForm1Views::minimizingWithADialogOpenRestores()
+{
+    Form1 &f = makeForm();
+    f.ShowForm1();
+    QDialog dialog(&f);
+    dialog.setModal(true);
+    dialog.show();
+    f.setWindowState(Qt::WindowMinimized);
+    // The dialog would keep the notification area from answering: nothing could bring it back.
+    QTRY_VERIFY(!f.isMinimized());
+    QVERIFY(f.isVisible());
+    QVERIFY(!child<QAction>("mnuSysShow")->isEnabled());
 }
 
 void TestForm1Views::withoutTrayHidingMinimizes()

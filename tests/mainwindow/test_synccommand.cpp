@@ -2,6 +2,7 @@
 #include "outcome.h"
 #include "userlock.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,6 +47,7 @@ private slots:
     void progressReachesTheWindowWithoutFlooding();
     void runLockHeldElsewhere();
     void scheduledRunWithTheLockHeldElsewhere();
+    void runByHandWhileDisabledLeavesItDisabled();
 
 private:
     QStringList logTail() const
@@ -304,6 +306,36 @@ void TestSyncCommand::scheduledRunWithTheLockHeldElsewhere()
     QCOMPARE(gNextSync, start.addSecs(15 * 60));
     QCOMPARE(child<QLabel>("lblSyncStatus")->text(),
              QStringLiteral("15 minutes until the next synchronization."));
+}
+
+void TestSyncCommand::runByHandWhileDisabledLeavesItDisabled()
+{
+    Form1 &f = makeForm();
+    QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+    f.synchronize();
+    QVERIFY(waitForRunEnd(finished));
+    // The run's view stays until the next tick, as with automatic runs on.
+    QCOMPARE(child<QLabel>("lblSyncStatus")->text(),
+             QStringLiteral("Folvex is currently synchronizing your files."));
+    QVERIFY(child<QTimer>("tmrSync")->isActive());
+
+    clock->advanceSeconds(1);
+    f.tmrSyncTick();
+    QCOMPARE(child<QLabel>("lblSyncState")->text(), QStringLiteral("Folvex is currently disabled."));
+    QCOMPARE(child<QLabel>("lblSyncStatus")->text(), QStringLiteral("Folvex has been disabled."));
+    QVERIFY(!gSyncing);
+    QVERIFY(child<QPushButton>("cmdForceSynchronization")->isEnabled());
+    QVERIFY(!child<QPushButton>("cmdCancelSynchronization")->isEnabled());
+    QVERIFY(child<QAction>("mnuSysForceSynchronization")->isEnabled());
+    // Nothing ticks any more, so no scheduled run can start.
+    QVERIFY(!child<QTimer>("tmrSync")->isActive());
+    QVERIFY(!child<QTimer>("tmrSyncAnim")->isActive());
+
+    // Enabling brings the countdown back at once.
+    f.changeSyncState(true);
+    QVERIFY(
+        child<QLabel>("lblSyncStatus")->text().endsWith(QStringLiteral(" until the next synchronization.")));
+    QVERIFY(child<QTimer>("tmrSync")->isActive());
 }
 
 QTEST_MAIN(TestSyncCommand)

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTreeWidget>
@@ -29,6 +30,8 @@ private slots:
     void setTextBoxDisabled();
     void digitBoxes_data();
     void digitBoxes();
+    void digitBoxesLetEnterThrough_data();
+    void digitBoxesLetEnterThrough();
     void keepTrimmed_data();
     void keepTrimmed();
 
@@ -224,14 +227,25 @@ void TestDialogHelpers::digitBoxes_data()
     QTest::addColumn<bool>("selectAll");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("key");
+    // The text a keyboard gives the key; QTest gives none by itself.
+    QTest::addColumn<QString>("keyText");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("digits are added") << "1" << 1 << false << "23" << 0 << "123";
-    QTest::newRow("letters are dropped") << "15" << 2 << false << "ab" << 0 << "15";
-    QTest::newRow("minus and point are dropped") << "15" << 2 << false << "-." << 0 << "15";
-    QTest::newRow("backspace is dropped") << "15" << 2 << false << "" << int(Qt::Key_Backspace) << "15";
-    QTest::newRow("delete still works") << "15" << 0 << false << "" << int(Qt::Key_Delete) << "5";
-    QTest::newRow("typing over a selection") << "15" << 0 << true << "7" << 0 << "7";
+    QTest::newRow("digits are added") << "1" << 1 << false << "23" << 0 << ""
+                                      << "123";
+    QTest::newRow("letters are dropped") << "15" << 2 << false << "ab" << 0 << ""
+                                         << "15";
+    QTest::newRow("minus and point are dropped") << "15" << 2 << false << "-." << 0 << ""
+                                                 << "15";
+    QTest::newRow("backspace is dropped") << "15" << 2 << false << "" << int(Qt::Key_Backspace) << "\b"
+                                          << "15";
+    QTest::newRow("delete still works") << "15" << 0 << false << "" << int(Qt::Key_Delete) << ""
+                                        << "5";
+    QTest::newRow("delete with its text still works")
+        << "15" << 0 << false << "" << int(Qt::Key_Delete) << "\x7f"
+        << "5";
+    QTest::newRow("typing over a selection") << "15" << 0 << true << "7" << 0 << ""
+                                             << "7";
 }
 
 void TestDialogHelpers::digitBoxes()
@@ -241,6 +255,7 @@ void TestDialogHelpers::digitBoxes()
     QFETCH(bool, selectAll);
     QFETCH(QString, typed);
     QFETCH(int, key);
+    QFETCH(QString, keyText);
     QFETCH(QString, expected);
 
     QLineEdit box(start);
@@ -253,8 +268,37 @@ void TestDialogHelpers::digitBoxes()
     if (!typed.isEmpty())
         QTest::keyClicks(&box, typed);
     if (key != 0)
-        QTest::keyClick(&box, Qt::Key(key));
+        QTest::sendKeyEvent(QTest::Click, &box, Qt::Key(key), keyText, Qt::NoModifier);
     QCOMPARE(box.text(), expected);
+}
+
+void TestDialogHelpers::digitBoxesLetEnterThrough_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void TestDialogHelpers::digitBoxesLetEnterThrough()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QDialog dialog;
+    auto *box = new QLineEdit(QStringLiteral("15"), &dialog);
+    auto *button = new QPushButton(QStringLiteral("OK"), &dialog);
+    button->setDefault(true);
+    acceptDigitsOnly(box);
+    QSignalSpy returned(box, &QLineEdit::returnPressed);
+    QSignalSpy pressed(button, &QPushButton::clicked);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    box->setFocus();
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key(key), QStringLiteral("\r"),
+                        Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(returned.count(), 1);
+    QCOMPARE(pressed.count(), 1);
+    QCOMPARE(box->text(), QStringLiteral("15"));
 }
 
 void TestDialogHelpers::keepTrimmed_data()

@@ -28,6 +28,8 @@ private slots:
     void timingEnablingRule();
     void timingBoxesTakeDigitsOnly_data();
     void timingBoxesTakeDigitsOnly();
+    void timingBoxesLetControlKeysThrough_data();
+    void timingBoxesLetControlKeysThrough();
     void enterDoesNotPressOK();
 };
 
@@ -46,7 +48,6 @@ void TestFormSettings::openingShowsTheStoredState()
 {
     formSettings dialog;
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Folvex Settings"));
-    QCOMPARE(dialog.size(), QSize(585, 372));
     QVERIFY(control<QRadioButton>(&dialog, "optFolvexEnabled")->isChecked());
     QVERIFY(control<QRadioButton>(&dialog, "optTimingRecursive")->isChecked());
     QCOMPARE(control<QLineEdit>(&dialog, "txtTimingRecursive")->text(), QStringLiteral("15"));
@@ -253,6 +254,60 @@ void TestFormSettings::timingBoxesTakeDigitsOnly()
     QCOMPARE(edit->text(), QStringLiteral("12"));
     QTest::keyClicks(edit, QStringLiteral("3"));
     QCOMPARE(edit->text(), QStringLiteral("123"));
+}
+
+void TestFormSettings::timingBoxesLetControlKeysThrough_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    // The text a keyboard gives the key; QTest gives none by itself.
+    QTest::addColumn<QString>("keyText");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("effect");
+    for (const char *box : {"txtTimingRecursive", "txtTimingSpecifiedHour", "txtTimingSpecifiedMinute"}) {
+        const auto row = [box](const char *what) -> QTestData & {
+            return QTest::addRow("%s, %s", box, what);
+        };
+        row("Delete") << box << int(Qt::Key_Delete) << "\x7f" << int(Qt::NoModifier) << "deletes";
+        row("Tab") << box << int(Qt::Key_Tab) << "\t" << int(Qt::NoModifier) << "moves the focus";
+        row("Shift+Tab") << box << int(Qt::Key_Backtab) << "\t" << int(Qt::ShiftModifier)
+                         << "moves the focus";
+        row("Escape") << box << int(Qt::Key_Escape) << "\x1b" << int(Qt::NoModifier) << "cancels";
+    }
+}
+
+void TestFormSettings::timingBoxesLetControlKeysThrough()
+{
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(QString, keyText);
+    QFETCH(int, modifiers);
+    QFETCH(QString, effect);
+    gSettings.timing.recursive = box == QLatin1String("txtTimingRecursive");
+    formSettings dialog;
+    QSignalSpy cancelled(&dialog, &QDialog::rejected);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    control<QTabWidget>(&dialog, "TabStrip1")->setCurrentIndex(4);
+    auto *edit = control<QLineEdit>(&dialog, box);
+    edit->setText(QStringLiteral("12"));
+    edit->setFocus();
+    edit->setCursorPosition(0);
+    QCOMPARE(dialog.focusWidget(), edit);
+
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), keyText, Qt::KeyboardModifiers(modifiers));
+    if (effect == QLatin1String("deletes")) {
+        QCOMPARE(edit->text(), QStringLiteral("2"));
+        QVERIFY(dialog.isVisible());
+    } else if (effect == QLatin1String("moves the focus")) {
+        QVERIFY(dialog.focusWidget() != edit);
+        QCOMPARE(edit->text(), QStringLiteral("12"));
+        QVERIFY(dialog.isVisible());
+    } else {
+        QCOMPARE(cancelled.count(), 1);
+        QVERIFY(!dialog.isVisible());
+    }
 }
 
 void TestFormSettings::enterDoesNotPressOK()

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QSize>
+
+class QWidget;
+
+// Keeps a window's outer size, the window manager's frame included, at outer for as long as
+// the window lives, and brings a window that is shown again back to the place it had. The
+// frame's margins are known only once the window manager has framed the window, which it does
+// anew after every show; until then the margins last seen stand in. Without a frame the
+// window itself is outer.
+void keepOuterSize(QWidget *window, const QSize &outer);

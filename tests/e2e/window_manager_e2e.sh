@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs a QtTest program on a virtual X display with openbox as its window manager, so that
+# windows get real frames, places and owners. Without Xvfb or openbox the program runs
+# offscreen, where its tests skip and say why.
+# Usage: window_manager_e2e.sh <test program> [its arguments]
+set -u
+
+test_program=${1:?usage: window_manager_e2e.sh <test program> [arguments]}
+shift
+for tool in Xvfb openbox xwininfo xprop; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "$tool is not installed: the tests skip"
+        exec env QT_QPA_PLATFORM=offscreen "$test_program" "$@"
+    fi
+done
+
+work=$(mktemp -d)
+source "$(dirname "$0")/e2elib.sh"
+trap end_display_session EXIT
+
+report_more() {
+    report_display_output openbox
+}
+
+window_manager_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+# No user configuration: the window manager looks the same on every machine.
+start_display_with openbox window_manager_ready env HOME="$work" XDG_CONFIG_HOME="$work/config" openbox ||
+    fail "Xvfb with openbox did not start"
+
+mkdir -m 700 "$work/runtime"
+env -u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$test_program" "$@"

@@ -1,0 +1,132 @@
+#include "guimessageboxes.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QIcon plainIcon(Qt::GlobalColor colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(colour);
+    return QIcon(pixmap);
+}
+
+// Shows a box through the service and, from inside its event loop, hands it to the look;
+// then answers it No.
+MessageAnswer lookAtBox(GuiMessageBoxes &boxes, const QString &text,
+                        const std::function<void(QMessageBox *)> &look)
+{
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        look(box);
+        if (box)
+            box->button(QMessageBox::No)->click();
+    });
+    return boxes.show(text, MessageIcon::Question, MessageButtons::YesNo);
+}
+
+} // namespace
+
+// A message box belongs to the window of the program that raised it.
+class TestGuiMessageBoxes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void boxBelongsToTheActiveWindow_data();
+    void boxBelongsToTheActiveWindow();
+    void withdrawTakesBackOneQuestion();
+};
+
+void TestGuiMessageBoxes::boxBelongsToTheActiveWindow_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("owner");
+    QTest::newRow("a dialog is active") << "dialog active"
+                                        << "dialog";
+    QTest::newRow("a modal dialog over the main window") << "modal dialog"
+                                                         << "dialog";
+    QTest::newRow("the main window is active") << "main active"
+                                               << "main";
+    // The splash closes by itself and would take the box with it.
+    QTest::newRow("only the splash is active") << "splash active"
+                                               << "main";
+    QTest::newRow("the main window is hidden") << "main hidden"
+                                               << "";
+}
+
+void TestGuiMessageBoxes::boxBelongsToTheActiveWindow()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, owner);
+    QWidget main;
+    main.setWindowIcon(plainIcon(Qt::blue));
+    main.setGeometry(40, 60, 400, 360);
+    auto *dialog = new QDialog(&main);
+    dialog->setGeometry(500, 300, 300, 200);
+    QWidget splash(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    GuiMessageBoxes boxes;
+    boxes.setParentWindow(&main);
+
+    if (situation != QLatin1String("main hidden")) {
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+    }
+    if (situation.startsWith(QLatin1String("dialog")) || situation.startsWith(QLatin1String("modal"))) {
+        dialog->setModal(situation.startsWith(QLatin1String("modal")));
+        dialog->show();
+        dialog->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+    } else if (situation == QLatin1String("splash active")) {
+        splash.show();
+        splash.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &splash);
+    }
+    QWidget *expected = owner == QLatin1String("dialog") ? static_cast<QWidget *>(dialog)
+                        : owner == QLatin1String("main") ? &main
+                                                         : nullptr;
+
+    bool looked = false;
+    lookAtBox(boxes, QStringLiteral("Continue?"), [&](QMessageBox *box) {
+        QVERIFY(box);
+        looked = true;
+        QCOMPARE(box->parentWidget(), expected);
+        if (!expected)
+            return;
+        QCOMPARE(box->windowHandle()->transientParent(), expected->windowHandle());
+        QCOMPARE(box->windowIcon().cacheKey(), main.windowIcon().cacheKey());
+        QVERIFY(expected->geometry().contains(box->geometry().center()));
+    });
+    QVERIFY(looked);
+}
+
+void TestGuiMessageBoxes::withdrawTakesBackOneQuestion()
+{
+    GuiMessageBoxes boxes;
+    const QString question = QStringLiteral("Are you sure?");
+    QTimer::singleShot(0, [&] {
+        boxes.withdraw(QStringLiteral("Something else?"));
+        QVERIFY(QApplication::activeModalWidget());
+        boxes.withdraw(question);
+    });
+    // A box left open would hold the test: it is answered Yes long after it should be gone.
+    QTimer::singleShot(20000, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    QCOMPARE(boxes.show(question, MessageIcon::Question, MessageButtons::YesNo), MessageAnswer::No);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+QTEST_MAIN(TestGuiMessageBoxes)
+#include "test_guimessageboxes.moc"
