@@ -58,7 +58,8 @@ QString usageText()
                           "  3   No to a warning: a source not found, a destination disk not located,\n"
                           "      or not enough space on a destination disk\n"
                           "  4   errors: files not copied, an unexpected error, a destination that names\n"
-                          "      no disk, or No to the question after a failed check of a destination disk\n"
+                          "      no disk, No to the question after a failed check of a destination disk,\n"
+                          "      or a run lock that cannot be taken (no private runtime folder)\n"
                           "  5   another synchronization is in progress\n"
                           "  64  bad usage\n");
 }

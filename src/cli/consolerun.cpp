@@ -106,6 +106,11 @@ int runFromConsole(const CliOptions &options)
     // One run at a time per user, whether started here or by the program's window.
     UserLock runLock = options.dryRun ? UserLock::lookOnly(runLockName()) : UserLock(runLockName());
     if (!takeRunLock(runLock, options.dryRun)) {
+        if (!runLock.failure().isEmpty()) {
+            console.error(QStringLiteral("The run lock cannot be taken: ") + runLock.failure() +
+                          QLatin1Char('.'));
+            return ExitStatus::Errors;
+        }
         console.error(
             QStringLiteral("Another synchronization is in progress; try again when it has finished."));
         return ExitStatus::RunInProgress;

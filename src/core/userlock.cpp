@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -42,12 +43,22 @@ bool UserLock::tryLockWithoutCreating()
 
 UserLock::Result UserLock::lockFile(int createFlag)
 {
-    if (m_folder.isEmpty())
-        return createFlag == 0 ? Absent : Failed;
-    const QByteArray path = QFile::encodeName(m_folder + QLatin1Char('/') + m_name);
-    const int fd = ::open(path.constData(), O_RDWR | createFlag | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno == ENOENT && createFlag == 0 ? Absent : Failed;
+    m_failure.clear();
+    if (m_folder.isEmpty()) {
+        if (createFlag == 0)
+            return Absent;
+        m_failure = QStringLiteral("no private runtime folder could be found or made for this user");
+        return Failed;
+    }
+    const QString path = m_folder + QLatin1Char('/') + m_name;
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDWR | createFlag | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == ENOENT && createFlag == 0)
+            return Absent;
+        m_failure = QString::fromLocal8Bit(::strerror(errno)) + QStringLiteral(": ") + path;
+        return Failed;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return HeldElsewhere;

@@ -22,6 +22,9 @@ public:
     bool tryLockWithoutCreating();
     void unlock();
     bool isLocked() const;
+    // After a refused tryLock: why the lock could not be taken at all (no runtime folder,
+    // a lock file that cannot be opened); empty when another process simply holds it.
+    QString failure() const { return m_failure; }
 
     // A lock that is only looked at: its runtime folder is taken where it exists, never made.
     static UserLock lookOnly(const QString &name);
@@ -34,6 +37,7 @@ private:
     QString m_folder; // found once: the lock stays where it was taken
     QString m_name;
     int m_fd = -1;
+    QString m_failure;
 };
 
 // The name of the lock held by a running instance of folvex.

@@ -171,6 +171,7 @@ void TestCliParts::helpPromisesTheStatusOfEachEnd_data()
     QTest::newRow("device error") << "an unexpected error" << exitStatusFor(ErrorNumber::DeviceIo);
     QTest::newRow("another run") << "another synchronization is in progress"
                                  << int(ExitStatus::RunInProgress);
+    QTest::newRow("no runtime folder") << "run lock that cannot be taken" << int(ExitStatus::Errors);
     QTest::newRow("bad usage") << "bad usage" << int(ExitStatus::Usage);
 }
 

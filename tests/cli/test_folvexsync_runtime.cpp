@@ -3,34 +3,39 @@
 #include "syncprocess.h"
 #include "userlock.h"
 
+#include <QDir>
 #include <QTest>
 
+#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A fresh /run/user seen only by this test and the processes it starts, so that a
-// session's runtime folder can be made for the test's user without touching the machine.
-class PrivateRunUser
+// A fresh tmpfs over folder, seen only by this test and the processes it starts, so that
+// the places a runtime folder may come from can be set up without touching the machine.
+class PrivateFolder
 {
 public:
-    PrivateRunUser()
+    PrivateFolder(const QString &folder, const char *options, unsigned long flags = 0)
+        : m_folder(QFile::encodeName(folder))
     {
-        m_mounted = keepMountsPrivate() &&
-                    ::mount("folvex-test", "/run/user", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") == 0;
+        QDir().mkpath(folder);
+        m_mounted = keepMountsPrivate() && ::mount("folvex-test", m_folder.constData(), "tmpfs",
+                                                   MS_NOSUID | MS_NODEV | flags, options) == 0;
     }
-    ~PrivateRunUser()
+    ~PrivateFolder()
     {
         if (m_mounted)
-            ::umount2("/run/user", MNT_DETACH);
+            ::umount2(m_folder.constData(), MNT_DETACH);
     }
-    PrivateRunUser(const PrivateRunUser &) = delete;
-    PrivateRunUser &operator=(const PrivateRunUser &) = delete;
+    PrivateFolder(const PrivateFolder &) = delete;
+    PrivateFolder &operator=(const PrivateFolder &) = delete;
     bool mounted() const { return m_mounted; }
 
 private:
+    QByteArray m_folder;
     bool m_mounted = false;
 };
 
@@ -45,6 +50,7 @@ class TestFolvexSyncRuntime : public QObject
 private slots:
     void withoutTheVariableARunPrintsNothing();
     void withoutTheVariableTheDesktopsRunLockHolds();
+    void withoutAnyRuntimeFolderTheRunSaysWhy();
 };
 
 void TestFolvexSyncRuntime::withoutTheVariableARunPrintsNothing()
@@ -68,7 +74,7 @@ void TestFolvexSyncRuntime::withoutTheVariableTheDesktopsRunLockHolds()
         QSKIP("needs root to give the test a session folder in /run/user of its own (CI runs as root)");
     if (!QFileInfo(QStringLiteral("/run/user")).isDir())
         QSKIP("this system has no /run/user");
-    PrivateRunUser runUser;
+    PrivateFolder runUser(QStringLiteral("/run/user"), "mode=0755");
     QVERIFY(runUser.mounted());
     const QString session = QStringLiteral("/run/user/") + QString::number(::geteuid());
     QVERIFY(::mkdir(QFile::encodeName(session).constData(), 0700) == 0);
@@ -96,6 +102,37 @@ void TestFolvexSyncRuntime::withoutTheVariableTheDesktopsRunLockHolds()
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, ExitStatus::Success);
     QCOMPARE(TempConfig::readFile(copy), QByteArray("alpha"));
+}
+
+// No session folder, the shared one in /tmp taken by another user and no room in the home:
+// no lock can be had, and the run must say so rather than blame a run that is not there.
+void TestFolvexSyncRuntime::withoutAnyRuntimeFolderTheRunSaysWhy()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to lay private folders over /run/user, /tmp and the home (CI runs as root)");
+    if (!QFileInfo(QStringLiteral("/run/user")).isDir())
+        QSKIP("this system has no /run/user");
+    const passwd *user = ::getpwuid(::geteuid());
+    QVERIFY(user && user->pw_dir);
+    TempConfig config;
+    saveRunSettings(config);
+    const QString source = config.writeFile(QStringLiteral("a.txt"), "alpha");
+    const QString copy = config.root() + QStringLiteral("/b.txt");
+    QCOMPARE(saveSyncSets({cliSet(source, copy)}), 0);
+
+    PrivateFolder runUser(QStringLiteral("/run/user"), "mode=0755");
+    PrivateFolder squatted(QStringLiteral("/tmp/folvex-") + QString::number(::geteuid()),
+                           "mode=0700,uid=65534");
+    PrivateFolder readOnlyCache(QFile::decodeName(user->pw_dir) + QStringLiteral("/.cache"), "mode=0755",
+                                MS_RDONLY);
+    QVERIFY(runUser.mounted() && squatted.mounted() && readOnlyCache.mounted());
+    qunsetenv("XDG_RUNTIME_DIR");
+
+    const SyncRun run = runFolvexSync();
+    QCOMPARE(run.exitCode, ExitStatus::Errors);
+    QCOMPARE(run.err, QStringLiteral("The run lock cannot be taken: no private runtime folder could be "
+                                     "found or made for this user.\n"));
+    QVERIFY(!QFileInfo::exists(copy));
 }
 
 QTEST_GUILESS_MAIN(TestFolvexSyncRuntime)
