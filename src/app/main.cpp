@@ -11,6 +11,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -45,11 +46,22 @@ int main(int argc, char *argv[])
     // Every window without an icon of its own, a message box among them, shows the program's.
     app.setWindowIcon(Pictures::windowIcon());
 
-    UserLock instance(instanceLockName());
-    if (!instance.tryLock())
-        return 0;
-
     GuiMessageBoxes boxes;
+    UserLock instance(instanceLockName());
+    if (!instance.tryLock()) {
+        if (instance.failure().isEmpty())
+            return 0; // another instance runs
+        // With no lock there is no telling whether Folvex already runs; say why it cannot
+        // start rather than end without a word.
+        const QString text = QStringLiteral("Folvex cannot start: its instance lock cannot be taken (") +
+                             instance.failure() + QStringLiteral(").");
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        std::fflush(stderr);
+        setMessageBoxService(&boxes);
+        showMessage(text, MessageIcon::Warning);
+        return 1;
+    }
+
     setMessageBoxService(&boxes);
 
     // The program lives in the notification area: it ends through its exit sequence only.

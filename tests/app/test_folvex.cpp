@@ -1,8 +1,13 @@
+#include "scratchmount.h"
 #include "settingsstore.h"
 #include "tempconfig.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+
+#include <pwd.h>
+#include <sys/mount.h>
 
 // Runs the real folvex executable without a display.
 class TestFolvex : public QObject
@@ -11,6 +16,7 @@ class TestFolvex : public QObject
 private slots:
     void startSecondInstanceAndShutdown_data();
     void startSecondInstanceAndShutdown();
+    void withoutAnyRuntimeFolderItSaysWhy();
 
 private:
     QProcessEnvironment environment(const TempConfig &config) const;
@@ -80,6 +86,47 @@ void TestFolvex::startSecondInstanceAndShutdown()
     lines = config.logLines();
     QCOMPARE(lines.size(), 3);
     QVERIFY(lines[2].endsWith(" - Folvex shutdown"));
+}
+
+// No session folder, the shared one in /tmp taken by another user and no room in the home:
+// no instance lock can be had, and the program must say so instead of ending silently as
+// when another instance runs.
+void TestFolvex::withoutAnyRuntimeFolderItSaysWhy()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to lay private folders over /run/user, /tmp and the home (CI runs as root)");
+    if (!QFileInfo(QStringLiteral("/run/user")).isDir())
+        QSKIP("this system has no /run/user");
+    const passwd *user = ::getpwuid(::geteuid());
+    QVERIFY(user && user->pw_dir);
+    TempConfig config;
+    const QString log = config.enableLogging();
+    saveSetting("advevlo", true);
+    saveSetting("advevfi", log);
+
+    PrivateFolder runUser(QStringLiteral("/run/user"), "mode=0755");
+    PrivateFolder squatted(QStringLiteral("/tmp/folvex-") + QString::number(::geteuid()),
+                           "mode=0700,uid=65534");
+    PrivateFolder readOnlyCache(QFile::decodeName(user->pw_dir) + QStringLiteral("/.cache"), "mode=0755",
+                                MS_RDONLY);
+    QVERIFY(runUser.mounted() && squatted.mounted() && readOnlyCache.mounted());
+    QProcessEnvironment env = environment(config);
+    env.remove("XDG_RUNTIME_DIR");
+
+    QProcess folvex;
+    folvex.setProcessEnvironment(env);
+    folvex.start(FOLVEX_EXECUTABLE, QStringList());
+    QVERIFY(folvex.waitForStarted());
+    // The message waits in a box for the user; its text also goes to the standard error
+    // (after whatever Qt's platform prints there of its own).
+    const QByteArray expected = "Folvex cannot start: its instance lock cannot be taken (no private "
+                                "runtime folder could be found or made for this user).\n";
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += folvex.readAllStandardError()).contains(expected), 20000);
+    QCOMPARE(folvex.state(), QProcess::Running); // the box is up
+    folvex.kill();
+    QVERIFY(folvex.waitForFinished(20000));
+    QVERIFY(config.logLines().isEmpty()); // it never started
 }
 
 QTEST_GUILESS_MAIN(TestFolvex)

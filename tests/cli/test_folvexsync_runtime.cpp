@@ -3,43 +3,12 @@
 #include "syncprocess.h"
 #include "userlock.h"
 
-#include <QDir>
 #include <QTest>
 
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// A fresh tmpfs over folder, seen only by this test and the processes it starts, so that
-// the places a runtime folder may come from can be set up without touching the machine.
-class PrivateFolder
-{
-public:
-    PrivateFolder(const QString &folder, const char *options, unsigned long flags = 0)
-        : m_folder(QFile::encodeName(folder))
-    {
-        QDir().mkpath(folder);
-        m_mounted = keepMountsPrivate() && ::mount("folvex-test", m_folder.constData(), "tmpfs",
-                                                   MS_NOSUID | MS_NODEV | flags, options) == 0;
-    }
-    ~PrivateFolder()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.constData(), MNT_DETACH);
-    }
-    PrivateFolder(const PrivateFolder &) = delete;
-    PrivateFolder &operator=(const PrivateFolder &) = delete;
-    bool mounted() const { return m_mounted; }
-
-private:
-    QByteArray m_folder;
-    bool m_mounted = false;
-};
-
-} // namespace
 
 // folvex-sync started where no session set XDG_RUNTIME_DIR (cron, a systemd timer, ssh):
 // it must take the same run lock as the program on the desktop, and say nothing about it.

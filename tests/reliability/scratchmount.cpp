@@ -16,6 +16,20 @@ bool keepMountsPrivate()
     return isPrivate;
 }
 
+PrivateFolder::PrivateFolder(const QString &folder, const char *options, unsigned long flags)
+    : m_folder(QFile::encodeName(folder))
+{
+    QDir().mkpath(folder);
+    m_mounted = keepMountsPrivate() && ::mount("folvex-test", m_folder.constData(), "tmpfs",
+                                               MS_NOSUID | MS_NODEV | flags, options) == 0;
+}
+
+PrivateFolder::~PrivateFolder()
+{
+    if (m_mounted)
+        ::umount2(m_folder.constData(), MNT_DETACH);
+}
+
 ScratchMount::ScratchMount() : m_mountPoint(m_dir.path() + QStringLiteral("/mnt"))
 {
     keepMountsPrivate();

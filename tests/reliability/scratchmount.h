@@ -19,6 +19,23 @@
 // Processes it starts share them.
 bool keepMountsPrivate();
 
+// A fresh tmpfs laid over folder (made when missing) in this process's own mount namespace,
+// seen only by this test and the processes it starts, so that the places a program looks
+// in can be set up without touching the machine. flags as for mount(2), e.g. MS_RDONLY.
+class PrivateFolder
+{
+public:
+    PrivateFolder(const QString &folder, const char *options, unsigned long flags = 0);
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder &) = delete;
+    PrivateFolder &operator=(const PrivateFolder &) = delete;
+    bool mounted() const { return m_mounted; }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
 // A small file system of its own for one test: a tmpfs, or a loop-mounted image of ext4,
 // exFAT or NTFS, on a mount point below a temporary folder. It is unmounted (and its image deleted) when
 // this object goes, whatever the test did.
