@@ -2,12 +2,8 @@
 #include "settingsstore.h"
 #include "tempconfig.h"
 
-#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
-
-#include <pwd.h>
-#include <sys/mount.h>
 
 // Runs the real folvex executable without a display.
 class TestFolvex : public QObject
@@ -93,23 +89,15 @@ void TestFolvex::startSecondInstanceAndShutdown()
 // when another instance runs.
 void TestFolvex::withoutAnyRuntimeFolderItSaysWhy()
 {
-    if (::geteuid() != 0)
-        QSKIP("needs root to lay private folders over /run/user, /tmp and the home (CI runs as root)");
-    if (!QFileInfo(QStringLiteral("/run/user")).isDir())
-        QSKIP("this system has no /run/user");
-    const passwd *user = ::getpwuid(::geteuid());
-    QVERIFY(user && user->pw_dir);
+    if (const QString why = NoRuntimeFolder::whyNot(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     TempConfig config;
     const QString log = config.enableLogging();
     saveSetting("advevlo", true);
     saveSetting("advevfi", log);
 
-    PrivateFolder runUser(QStringLiteral("/run/user"), "mode=0755");
-    PrivateFolder squatted(QStringLiteral("/tmp/folvex-") + QString::number(::geteuid()),
-                           "mode=0700,uid=65534");
-    PrivateFolder readOnlyCache(QFile::decodeName(user->pw_dir) + QStringLiteral("/.cache"), "mode=0755",
-                                MS_RDONLY);
-    QVERIFY(runUser.mounted() && squatted.mounted() && readOnlyCache.mounted());
+    NoRuntimeFolder noRuntimeFolder;
+    QVERIFY(noRuntimeFolder.ready());
     QProcessEnvironment env = environment(config);
     env.remove("XDG_RUNTIME_DIR");
 

@@ -5,8 +5,6 @@
 
 #include <QTest>
 
-#include <pwd.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,24 +75,16 @@ void TestFolvexSyncRuntime::withoutTheVariableTheDesktopsRunLockHolds()
 // no lock can be had, and the run must say so rather than blame a run that is not there.
 void TestFolvexSyncRuntime::withoutAnyRuntimeFolderTheRunSaysWhy()
 {
-    if (::geteuid() != 0)
-        QSKIP("needs root to lay private folders over /run/user, /tmp and the home (CI runs as root)");
-    if (!QFileInfo(QStringLiteral("/run/user")).isDir())
-        QSKIP("this system has no /run/user");
-    const passwd *user = ::getpwuid(::geteuid());
-    QVERIFY(user && user->pw_dir);
+    if (const QString why = NoRuntimeFolder::whyNot(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     TempConfig config;
     saveRunSettings(config);
     const QString source = config.writeFile(QStringLiteral("a.txt"), "alpha");
     const QString copy = config.root() + QStringLiteral("/b.txt");
     QCOMPARE(saveSyncSets({cliSet(source, copy)}), 0);
 
-    PrivateFolder runUser(QStringLiteral("/run/user"), "mode=0755");
-    PrivateFolder squatted(QStringLiteral("/tmp/folvex-") + QString::number(::geteuid()),
-                           "mode=0700,uid=65534");
-    PrivateFolder readOnlyCache(QFile::decodeName(user->pw_dir) + QStringLiteral("/.cache"), "mode=0755",
-                                MS_RDONLY);
-    QVERIFY(runUser.mounted() && squatted.mounted() && readOnlyCache.mounted());
+    NoRuntimeFolder noRuntimeFolder;
+    QVERIFY(noRuntimeFolder.ready());
     qunsetenv("XDG_RUNTIME_DIR");
 
     const SyncRun run = runFolvexSync();

@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 
@@ -28,6 +30,39 @@ PrivateFolder::~PrivateFolder()
 {
     if (m_mounted)
         ::umount2(m_folder.constData(), MNT_DETACH);
+}
+
+namespace {
+
+QString homeOfThisUser()
+{
+    const passwd *user = ::getpwuid(::geteuid());
+    return user && user->pw_dir ? QFile::decodeName(user->pw_dir) : QString();
+}
+
+} // namespace
+
+NoRuntimeFolder::NoRuntimeFolder()
+    : m_runUser(QStringLiteral("/run/user"), "mode=0755"),
+      m_squatted(QStringLiteral("/tmp/folvex-") + QString::number(::geteuid()), "mode=0700,uid=65534"),
+      m_readOnlyCache(homeOfThisUser() + QStringLiteral("/.cache"), "mode=0755", MS_RDONLY)
+{}
+
+QString NoRuntimeFolder::whyNot()
+{
+    if (::geteuid() != 0)
+        return QStringLiteral(
+            "needs root to lay private folders over /run/user, /tmp and the home (CI runs as root)");
+    if (!QFileInfo(QStringLiteral("/run/user")).isDir())
+        return QStringLiteral("this system has no /run/user");
+    if (homeOfThisUser().isEmpty())
+        return QStringLiteral("this user has no home folder");
+    return QString();
+}
+
+bool NoRuntimeFolder::ready() const
+{
+    return m_runUser.mounted() && m_squatted.mounted() && m_readOnlyCache.mounted();
 }
 
 ScratchMount::ScratchMount() : m_mountPoint(m_dir.path() + QStringLiteral("/mnt"))

@@ -36,6 +36,22 @@ private:
     bool m_mounted = false;
 };
 
+// Every place a per-user runtime folder may come from made unusable for this process and
+// the ones it starts: an empty /run/user, /tmp/folvex-<uid> owned by another user and a
+// read-only ~/.cache. whyNot() says why it cannot be set up here (not root, no /run/user).
+class NoRuntimeFolder
+{
+public:
+    NoRuntimeFolder();
+    static QString whyNot();
+    bool ready() const;
+
+private:
+    PrivateFolder m_runUser;
+    PrivateFolder m_squatted;
+    PrivateFolder m_readOnlyCache;
+};
+
 // A small file system of its own for one test: a tmpfs, or a loop-mounted image of ext4,
 // exFAT or NTFS, on a mount point below a temporary folder. It is unmounted (and its image deleted) when
 // this object goes, whatever the test did.
