@@ -41,7 +41,7 @@ private:
 
     QSystemTrayIcon m_icon;
     std::function<bool()> m_available;
-    QTimer m_retry;
+    QTimer m_retry{this}; // "tmrTrayRetry": a child, so that tests find it instead of waiting
     QElapsedTimer m_steadyClock;
     TrayDoubleClick m_doubleClick;
     bool m_wanted = false;

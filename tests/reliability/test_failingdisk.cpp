@@ -1,3 +1,4 @@
+#include "destinationflush.h"
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
 #include "scratchmount.h"
@@ -5,6 +6,8 @@
 #include "synctestsupport.h"
 
 #include <QTest>
+
+#include <cstdio>
 
 namespace {
 
@@ -19,6 +22,21 @@ bool flushNow(const QString &folder)
         ::close(fd);
     return flushed;
 }
+
+// A disk whose free blocks fail once the tmpfs under its image is full.
+struct FailingDisk {
+    ScratchMount backing;
+    ScratchMount disk;
+
+    QString folder() const { return disk.folder(); }
+    // Or the test failed.
+    void mount()
+    {
+        QVERIFY2(backing.mountTmpfs(QStringLiteral("size=24m")), qPrintable(backing.lastError()));
+        QVERIFY2(disk.mountExt4FailingFreeBlocks(16, backing.folder()), qPrintable(disk.lastError()));
+        fillFreeSpace(backing.folder());
+    }
+};
 
 } // namespace
 
@@ -74,8 +92,65 @@ private slots:
                      qPrintable(failure.reason));
         }
         QCOMPARE(failed, host.sources);
+        QCOMPARE(outcome.files.copied, 0);
+    }
+
+    // The kernel tells a handle only of the write errors met since it was opened, and
+    // another flush (the system's own writeback, another program's sync) may meet them
+    // first: a flush handle opened late finds nothing wrong.
+    void flushSeesOnlyErrorsMetWhileItsHandleWasOpen()
+    {
+        FailingDisk disk;
+        disk.mount();
+        if (QTest::currentTestFailed())
+            return;
+        const DestinationFlush early(disk.folder());
+        writeRawFile(QFile::encodeName(disk.folder() + names[0]), sampleBytes(256 << 10, 1));
+        const bool othersFlushFailed = !flushNow(disk.folder());
+        const DestinationFlush late(disk.folder());
+        QVERIFY(othersFlushFailed);
+        QVERIFY(early.flush().isError());
+        QCOMPARE(late.flush().number, 0);
+    }
+
+    // The disk refuses the data of the first copies while the last one is made, and another
+    // flush meets that error first: the set's flush must still see it.
+    void errorMetByAnotherFlushFailsTheSet()
+    {
+        FailingDisk disk;
+        disk.mount();
+        if (QTest::currentTestFailed())
+            return;
+        SyncFolders dirs;
+        dirs.file(QStringLiteral("src/") + names[0], sampleBytes(256 << 10, 1));
+        dirs.file(QStringLiteral("src/") + names[1], sampleBytes(256 << 10, 2));
+        dirs.file(QStringLiteral("src/") + names[2], QByteArray()); // no data: nothing of it fails
+        bool othersFlushFailed = false;
+        ScriptedSyncHost host;
+        host.onCurrentFile = [&](const QString &file) {
+            if (file.endsWith(names[2]))
+                othersFlushFailed = !flushNow(disk.folder());
+        };
+        const SyncOutcome outcome = synchronizeSets(
+            {makeSet(dirs.folder(QStringLiteral("src")), disk.folder())}, settingsWithoutWarnings(), host);
+
+        QVERIFY(othersFlushFailed);
+        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.failures.size(), names.size());
+        QCOMPARE(outcome.files.copied, 0);
     }
 };
 
-QTEST_GUILESS_MAIN(TestFailingDisk)
+// Every case needs a disk image mounted through a loop device: without one the whole test
+// reports itself skipped to CTest.
+int main(int argc, char **argv)
+{
+    if (::geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/loop-control"))) {
+        std::puts("SKIP: needs root and loop devices to mount a failing disk");
+        return 77;
+    }
+    QCoreApplication app(argc, argv);
+    TestFailingDisk test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_failingdisk.moc"
