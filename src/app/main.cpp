@@ -1,6 +1,7 @@
 #include "form1.h"
 #include "formsplash.h"
 #include "guimessageboxes.h"
+#include "paths.h"
 #include "pictures.h"
 #include "programwindows.h"
 #include "startup.h"
@@ -40,6 +41,7 @@ QString commandLineOf(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
+    settleHomeFolder();
     QApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Harbelin"));
     app.setApplicationName(QStringLiteral("Folvex"));

@@ -1,6 +1,7 @@
 #include "outcome.h"
 
 #include "eventlog.h"
+#include "nativepaths.h"
 
 #include <QStringList>
 
@@ -30,8 +31,8 @@ OutcomeReport outcomeReport(int code)
 
 QString failedCopyLogText(const FailedCopy &failure)
 {
-    return QStringLiteral("Could not copy ") + failure.source + QStringLiteral(" to ") + failure.destination +
-           QStringLiteral(" - ") + failure.reason;
+    return QStringLiteral("Could not copy ") + displayedPath(failure.source) + QStringLiteral(" to ") +
+           displayedPath(failure.destination) + QStringLiteral(" - ") + displayedPath(failure.reason);
 }
 
 QString fileCountsLogText(const SyncOutcome &outcome)

@@ -5,9 +5,11 @@
 #include "filecopier.h"
 #include "filenames.h"
 #include "globals.h"
+#include "nativepaths.h"
 #include "syncplan.h"
 #include "syncpreview.h"
 #include "syncsources.h"
+#include "unsettledcopies.h"
 
 #include <cmath>
 #include <future>
@@ -93,6 +95,8 @@ private:
     std::optional<int> checkDrive(const SyncSet &set, const QString &destination);
     std::optional<int> checkSpace(const SyncSet &set, const SetPlan &plan);
     int copyAll(SetPlan &plan);
+    void copyUnsettledAgain(SetPlan &plan) const;
+    void settleCopies(const QList<FailedCopy> &copied, const DestinationFlush &flush, bool flushed);
     int showPlan(const SetPlan &plan);
     bool ask(const QString &question);
 
@@ -103,6 +107,7 @@ private:
     FileCounts &m_files;
     SyncPreview *m_preview;
     bool m_asked = false;
+    UnsettledCopies m_unsettled;
 };
 
 // A file source is left out when its destination is the same already.
@@ -197,6 +202,7 @@ int Run::processSet(int number, const SyncSet &set)
     } else if (m_settings.copyChangedOnly) {
         leaveOutUnchangedFile(plan);
     }
+    copyUnsettledAgain(plan);
     m_files.unchanged += int(plan.unchanged.size());
     if (plan.jobs.isEmpty())
         return m_preview ? showPlan(plan) : Outcome::Success;
@@ -215,6 +221,39 @@ int Run::showPlan(const SetPlan &plan)
     m_files.copied += int(plan.jobs.size() - failures.size());
     m_preview->showPlan(plan, failures);
     return Outcome::Success;
+}
+
+// Copies whose flush failed in an earlier run are made again, whatever the comparison says.
+void Run::copyUnsettledAgain(SetPlan &plan) const
+{
+    if (m_unsettled.isEmpty())
+        return;
+    for (qsizetype i = 0; i < plan.unchanged.size();) {
+        if (m_unsettled.contains(plan.unchanged.at(i).destination))
+            plan.jobs.append(plan.unchanged.takeAt(i));
+        else
+            ++i;
+    }
+}
+
+// After the set's flush: copies that may not be whole on the disk are marked so that the
+// next run makes them again; where even the mark may not reach the disk, they go into the
+// record of unsettled copies. Flushed copies leave that record.
+void Run::settleCopies(const QList<FailedCopy> &copied, const DestinationFlush &flush, bool flushed)
+{
+    QStringList destinations;
+    for (const FailedCopy &copy : copied)
+        destinations.append(copy.destination);
+    if (flushed) {
+        if (!m_unsettled.isEmpty())
+            m_unsettled.drop(destinations);
+        return;
+    }
+    bool marked = true;
+    for (const QString &destination : std::as_const(destinations))
+        marked = !markCopyUnsettled(destination).isError() && marked;
+    if (!marked || flush.flush().isError())
+        m_unsettled.add(destinations);
 }
 
 int Run::copyAll(SetPlan &plan)
@@ -236,11 +275,7 @@ int Run::copyAll(SetPlan &plan)
     QList<FailedCopy> copied;       // every copy made, should the flush fail
     QHash<QString, QString> placed; // where each planned revision name ended up
     for (const CopyJob &job : plan.jobs) {
-        if (!job.nameIsValid) {
-            m_failures.append({job.source, job.destination, invalidNameReason()});
-            continue;
-        }
-        m_host.setCurrentFile(job.source, job.destination);
+        m_host.setCurrentFile(displayedPath(job.source), displayedPath(job.destination));
         control.destinationWasAbsent = !job.destinationListed;
         control.neverReplace = false;
         control.nextName = nullptr;
@@ -261,7 +296,9 @@ int Run::copyAll(SetPlan &plan)
     // Made durable once per set: the copies of a finished set survive an unplugged disk.
     // Data the disk failed to take leaves copies that may not be whole.
     if (!copied.isEmpty()) {
-        if (const RunError error = flush.flush(); error.isError()) {
+        const RunError error = flush.flush();
+        settleCopies(copied, flush, !error.isError());
+        if (error.isError()) {
             for (FailedCopy &copy : copied) {
                 copy.reason = error.description;
                 m_failures.append(copy);
