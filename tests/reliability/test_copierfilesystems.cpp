@@ -280,8 +280,9 @@ private slots:
         writeRawFile(nativePath(copy), "earlier copy");
         int made = 0;
         CopyControl control;
-        control.progress = [&](qint64, qint64) {
-            if (made < changes)
+        // At the end of each pass over the source, as a program that saves it in place would.
+        control.progress = [&](qint64 done, qint64 total) {
+            if (done == total && made < changes)
                 rewriteInPlace(nativePath(source), char('a' + made++ % 26), keepTimes);
         };
 
