@@ -1,6 +1,7 @@
 #include "form1testbase.h"
 #include "outcome.h"
 #include "outcomebox.h"
+#include "runerror.h"
 #include "userlock.h"
 
 #include <QAction>
@@ -57,6 +58,7 @@ private slots:
     void runWorksOnASnapshot();
     void progressReachesTheWindowWithoutFlooding();
     void outcomeBoxHoldsNoLaterRun();
+    void unexpectedErrorBoxWaitsForNobody();
     void desktopNotification_data();
     void desktopNotification();
     void runLockHeldElsewhere();
@@ -326,6 +328,30 @@ void TestSyncCommand::outcomeBoxHoldsNoLaterRun()
         OutcomeBox::text(errorsMessage(), 2)
             .endsWith(QStringLiteral("\r\n\r\n2 runs have not completed successfully since this message was "
                                      "first shown; it tells of the latest.")));
+}
+
+void TestSyncCommand::unexpectedErrorBoxWaitsForNobody()
+{
+    run.setOutcome(57);
+    run.state().body = [](SyncHost &host, const std::atomic<bool> *) {
+        host.reportError(RunError{ErrorNumber::DeviceIo, QStringLiteral("Input/output error")});
+    };
+    Form1 &f = makeForm();
+    QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+    f.synchronize();
+    QVERIFY(waitForRunEnd(finished));
+    // The run's own box does not hold it: both boxes stand, and the run's end is logged.
+    const QList<ScriptedMessageBoxes::Shown> shown = boxes->shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].text, QStringLiteral("An unexpected error has occured. 57 - Input/output error"));
+    QVERIFY(!shown[0].key.isEmpty());
+    QCOMPARE(shown[0].icon, MessageIcon::Warning);
+    QCOMPARE(shown[1].text, errorsMessage());
+    QVERIFY(boxes->isOpen(shown[0].key));
+    QVERIFY(logTail().contains(
+        QStringLiteral("Unexpected error has occured - 57 - Input/output error - Folvex")));
+    QCOMPARE(logTail().constLast(),
+             QStringLiteral("Error occured while synchronizing - Unexpected error(s) encountered"));
 }
 
 void TestSyncCommand::desktopNotification_data()
