@@ -110,19 +110,18 @@ int runFromConsole(const CliOptions &options)
     // One run at a time per user, whether started here or by the program's window.
     UserLock runLock = options.dryRun ? UserLock::lookOnly(runLockName()) : UserLock(runLockName());
     if (!takeRunLock(runLock, options.dryRun)) {
-        if (!runLock.failure().isEmpty()) {
-            console.error(QStringLiteral("The run lock cannot be taken: ") + runLock.failure() +
-                          QLatin1Char('.'));
-            return ExitStatus::Errors;
-        }
-        console.error(anotherRunMessage());
-        if (options.notify) {
+        const bool failed = !runLock.failure().isEmpty();
+        const QString reason =
+            failed ? QStringLiteral("The run lock cannot be taken: ") + runLock.failure() + QLatin1Char('.')
+                   : anotherRunMessage();
+        console.error(reason);
+        if (options.notify && !options.dryRun) {
             // Where the event log is, should the notification not reach the desktop.
             readAdvancedSettings(gSettings);
-            notifyDesktop(QStringLiteral("Folvex: synchronization skipped"), anotherRunMessage(),
-                          NotifyWait::UntilAnswered);
+            notifyDesktop(failed ? failedOutcomeSummary() : QStringLiteral("Folvex: synchronization skipped"),
+                          reason, NotifyWait::UntilAnswered);
         }
-        return ExitStatus::RunInProgress;
+        return failed ? ExitStatus::Errors : ExitStatus::RunInProgress;
     }
 
     readSettingsAndSets(console, options);
