@@ -90,36 +90,39 @@ void TestCliParts::arguments_data()
     QTest::addColumn<bool>("quiet");
     QTest::addColumn<bool>("help");
     QTest::addColumn<bool>("version");
+    QTest::addColumn<bool>("notify");
     QTest::addColumn<CopyChoice>("copy");
 
     const CopyChoice asSet = CopyChoice::AsSet;
-    QTest::newRow("none") << QStringList() << true << false << false << false << false << asSet;
+    QTest::newRow("none") << QStringList() << true << false << false << false << false << false << asSet;
     QTest::newRow("yes and quiet") << QStringList{QStringLiteral("--yes"), QStringLiteral("-q")} << true
-                                   << true << true << false << false << asSet;
+                                   << true << true << false << false << false << asSet;
     QTest::newRow("short yes") << QStringList{QStringLiteral("-y")} << true << true << false << false << false
-                               << asSet;
+                               << false << asSet;
     QTest::newRow("help") << QStringList{QStringLiteral("-h")} << true << false << false << true << false
-                          << asSet;
+                          << false << asSet;
     QTest::newRow("version") << QStringList{QStringLiteral("--version")} << true << false << false << false
-                             << true << asSet;
+                             << true << false << asSet;
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--force")} << false << false << false
+                                    << false << false << false << asSet;
+    QTest::newRow("stray argument") << QStringList{QStringLiteral("now")} << false << false << false << false
+                                    << false << false << asSet;
+    QTest::newRow("notify") << QStringList{QStringLiteral("--notify"), QStringLiteral("--quiet")} << true
+                            << false << true << false << false << true << asSet;
     QTest::newRow("all") << QStringList{QStringLiteral("--all")} << true << false << false << false << false
-                         << CopyChoice::All;
+                         << false << CopyChoice::All;
     QTest::newRow("changed only") << QStringList{QStringLiteral("--changed-only")} << true << false << false
-                                  << false << false << CopyChoice::ChangedOnly;
+                                  << false << false << false << CopyChoice::ChangedOnly;
     // A script may well add an option the command it extends already has.
     QTest::newRow("all twice") << QStringList{QStringLiteral("--all"), QStringLiteral("-y"),
                                               QStringLiteral("--all")}
-                               << true << true << false << false << false << CopyChoice::All;
+                               << true << true << false << false << false << false << CopyChoice::All;
     QTest::newRow("changed only twice")
         << QStringList{QStringLiteral("--changed-only"), QStringLiteral("--changed-only")} << true << false
-        << false << false << false << CopyChoice::ChangedOnly;
+        << false << false << false << false << CopyChoice::ChangedOnly;
     QTest::newRow("all and changed only")
         << QStringList{QStringLiteral("--all"), QStringLiteral("--changed-only")} << false << false << false
-        << false << false << asSet;
-    QTest::newRow("unknown option") << QStringList{QStringLiteral("--force")} << false << false << false
-                                    << false << false << asSet;
-    QTest::newRow("stray argument") << QStringList{QStringLiteral("now")} << false << false << false << false
-                                    << false << asSet;
+        << false << false << false << asSet;
 }
 
 void TestCliParts::arguments()
@@ -138,6 +141,7 @@ void TestCliParts::arguments()
     QTEST(options.quiet, "quiet");
     QTEST(options.help, "help");
     QTEST(options.version, "version");
+    QTEST(options.notify, "notify");
     QTEST(options.copy, "copy");
 }
 
@@ -187,6 +191,7 @@ void TestCliParts::helpPromisesTheStatusOfEachEnd_data()
         << "No to the question after a failed check" << exitStatusFor(Outcome::DriveCheckDeclined);
     QTest::newRow("no drive") << "names no disk" << exitStatusFor(Outcome::DriveMissing);
     QTest::newRow("files failed") << "files not copied" << exitStatusFor(Outcome::FilesFailed);
+    QTest::newRow("set skipped") << "a set skipped" << exitStatusFor(Outcome::FilesFailed);
     QTest::newRow("file not found") << "an unexpected error" << exitStatusFor(ErrorNumber::FileNotFound);
     QTest::newRow("device error") << "an unexpected error" << exitStatusFor(ErrorNumber::DeviceIo);
     QTest::newRow("another run") << "another synchronization is in progress"

@@ -1,13 +1,14 @@
 #include "destinationflush.h"
+#include "paths.h"
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
 #include "scratchmount.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
+#include "tempconfig.h"
+#include "unsettledcopies.h"
 
 #include <QTest>
-
-#include <cstdio>
 
 namespace {
 
@@ -22,6 +23,18 @@ bool flushNow(const QString &folder)
         ::close(fd);
     return flushed;
 }
+
+// Mounting the disk images needs root and loop devices.
+bool failingDiskPossible()
+{
+    return ::geteuid() == 0 && QFile::exists(QStringLiteral("/dev/loop-control"));
+}
+
+#define SKIP_UNLESS_FAILING_DISK()                                                                           \
+    do {                                                                                                     \
+        if (!failingDiskPossible())                                                                          \
+            QSKIP("needs root and loop devices to mount a failing disk (CI has both)");                      \
+    } while (false)
 
 // A disk whose free blocks fail once the tmpfs under its image is full.
 struct FailingDisk {
@@ -59,9 +72,10 @@ private slots:
     }
     void failedFlushFailsEveryCopyOfTheSet()
     {
-        SKIP_UNLESS_ROOT();
+        SKIP_UNLESS_FAILING_DISK();
         QFETCH(bool, earlierCopies);
         QFETCH(bool, revisions);
+        TempConfig config; // the run may keep a record of its copies there
         ScratchMount backing;
         QVERIFY2(backing.mountTmpfs(QStringLiteral("size=24m")), qPrintable(backing.lastError()));
         ScratchMount disk;
@@ -78,10 +92,9 @@ private slots:
         QVERIFY(flushNow(disk.folder()));
         fillFreeSpace(backing.folder());
 
+        const QList<SyncSet> sets{makeSet(dirs.folder(QStringLiteral("src")), disk.folder(), revisions)};
         ScriptedSyncHost host;
-        const SyncOutcome outcome =
-            synchronizeSets({makeSet(dirs.folder(QStringLiteral("src")), disk.folder(), revisions)},
-                            settingsWithoutWarnings(), host);
+        const SyncOutcome outcome = synchronizeSets(sets, settingsWithoutWarnings(), host);
 
         QCOMPARE(outcome.code, Outcome::FilesFailed);
         QCOMPARE(host.sources.size(), names.size());
@@ -93,6 +106,42 @@ private slots:
         }
         QCOMPARE(failed, host.sources);
         QCOMPARE(outcome.files.copied, 0);
+
+        // Those copies keep the size and time of their sources, yet may not be whole: the
+        // next run copies each of them again, also one that copies only new and changed files.
+        SettingsRecord changedOnly = settingsWithoutWarnings();
+        changedOnly.copyChangedOnly = true;
+        ScriptedSyncHost nextHost;
+        const SyncOutcome next = synchronizeSets(sets, changedOnly, nextHost);
+        QCOMPARE(next.files.unchanged, 0);
+        QCOMPARE(nextHost.sources, host.sources);
+    }
+
+    // Where even the mark could not be set, the record of unsettled copies has the next
+    // run copy them again; once made again and flushed, they leave it.
+    void recordedCopiesAreCopiedAgain()
+    {
+        TempConfig config;
+        SyncFolders dirs;
+        const QString source = dirs.file(QStringLiteral("src/a.bin"), "same");
+        const QString destination = dirs.folder(QStringLiteral("dst"));
+        SettingsRecord settings = settingsWithoutWarnings();
+        settings.copyChangedOnly = true;
+        const QList<SyncSet> sets{makeSet(dirs.folder(QStringLiteral("src")), destination)};
+        ScriptedSyncHost firstHost;
+        QCOMPARE(synchronizeSets(sets, settings, firstHost).files.copied, 1);
+        QVERIFY(!UnsettledCopies().add({destination + QStringLiteral("a.bin")}).isError());
+
+        for (const int copied : {1, 0}) {
+            ScriptedSyncHost host;
+            const SyncOutcome outcome = synchronizeSets(sets, settings, host);
+            QCOMPARE(outcome.code, Outcome::Success);
+            QCOMPARE(outcome.files.copied, copied);
+            QCOMPARE(outcome.files.unchanged, 1 - copied);
+        }
+        QVERIFY(UnsettledCopies().isEmpty());
+        QCOMPARE(SyncFolders::read(destination + QStringLiteral("a.bin")), QByteArray("same"));
+        QVERIFY(!QFileInfo::exists(unsettledCopiesFilePath()));
     }
 
     // The kernel tells a handle only of the write errors met since it was opened, and
@@ -100,6 +149,7 @@ private slots:
     // first: a flush handle opened late finds nothing wrong.
     void flushSeesOnlyErrorsMetWhileItsHandleWasOpen()
     {
+        SKIP_UNLESS_FAILING_DISK();
         FailingDisk disk;
         disk.mount();
         if (QTest::currentTestFailed())
@@ -117,10 +167,12 @@ private slots:
     // flush meets that error first: the set's flush must still see it.
     void errorMetByAnotherFlushFailsTheSet()
     {
+        SKIP_UNLESS_FAILING_DISK();
         FailingDisk disk;
         disk.mount();
         if (QTest::currentTestFailed())
             return;
+        TempConfig config; // the run may keep a record of its copies there
         SyncFolders dirs;
         dirs.file(QStringLiteral("src/") + names[0], sampleBytes(256 << 10, 1));
         dirs.file(QStringLiteral("src/") + names[1], sampleBytes(256 << 10, 2));
@@ -141,16 +193,13 @@ private slots:
     }
 };
 
-// Every case needs a disk image mounted through a loop device: without one the whole test
-// reports itself skipped to CTest.
+// Where no failing disk can be mounted, the test reports itself skipped to CTest once the
+// cases that need none have passed.
 int main(int argc, char **argv)
 {
-    if (::geteuid() != 0 || !QFile::exists(QStringLiteral("/dev/loop-control"))) {
-        std::puts("SKIP: needs root and loop devices to mount a failing disk");
-        return 77;
-    }
     QCoreApplication app(argc, argv);
     TestFailingDisk test;
-    return QTest::qExec(&test, argc, argv);
+    const int result = QTest::qExec(&test, argc, argv);
+    return result == 0 && !failingDiskPossible() ? 77 : result;
 }
 #include "test_failingdisk.moc"
