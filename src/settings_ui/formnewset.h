@@ -19,7 +19,8 @@ public:
     void setPaths(const QString &source, const QString &destination);
 
     // The message that refuses the pair, or "" when it is accepted.
-    static QString checkPair(const QString &source, const QString &destination);
+    static QString checkPair(const QString &source, const QString &destination,
+                             bool includeSubfolders = false);
 
 public slots:
     // OK: the pair is checked first and the editor stays open when it is refused.
