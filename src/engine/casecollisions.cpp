@@ -4,8 +4,6 @@ QHash<QString, QStringList> caseTwins(const QList<ListedFile> &files)
 {
     QHash<QString, QStringList> byFoldedName;
     for (const ListedFile &file : files) {
-        if (!file.nameIsValid)
-            continue;
         QStringList &group = byFoldedName[file.name.toCaseFolded()];
         // A file listed twice (two inclusion patterns) is one file, not its own twin.
         if (!group.contains(file.name))

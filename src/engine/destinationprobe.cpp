@@ -1,6 +1,7 @@
 #include "destinationprobe.h"
 
 #include "copiertemporaries.h"
+#include "nativepaths.h"
 
 #include <QFile>
 #include <QSet>
@@ -136,7 +137,7 @@ VolumeKind kindBehindFuse(quint32 major, quint32 minor)
         if (const VolumeKind kind = kindOfName(type.mid(5)); kind != VolumeKind::Other)
             return kind;
     }
-    QFile volume(QFile::decodeName(source));
+    QFile volume(pathFromNative(source));
     if (volume.open(QIODevice::ReadOnly)) {
         if (const VolumeKind kind = kindOfBootSector(volume.read(512)); kind != VolumeKind::Other)
             return kind;
@@ -197,7 +198,7 @@ bool ignoresCaseWithoutWriting(const QByteArray &folder)
                 return *answer;
         }
     }
-    return ignoresCaseByKind(volumeKindOf(QFile::decodeName(folder)));
+    return ignoresCaseByKind(volumeKindOf(pathFromNative(folder)));
 }
 
 qint64 typeOf(const QByteArray &folder)
@@ -211,8 +212,7 @@ qint64 typeOf(const QByteArray &folder)
 // no fraction of a second.
 TimeKeeping timesWithoutWriting(const QByteArray &folder, qint64 type)
 {
-    const bool fuseFat =
-        type == FUSE_SUPER_MAGIC && ignoresCaseByKind(volumeKindOf(QFile::decodeName(folder)));
+    const bool fuseFat = type == FUSE_SUPER_MAGIC && ignoresCaseByKind(volumeKindOf(pathFromNative(folder)));
     TimeKeeping keeping = timeKeepingOfType(fuseFat ? MSDOS_SUPER_MAGIC : type);
     struct statx st;
     if (keeping.precisionNs < Second && statAt(AT_FDCWD, folder.constData(), st) &&
@@ -276,7 +276,7 @@ std::optional<DestinationTraits> measure(const QByteArray &folder, qint64 type)
 
 VolumeKind volumeKindOf(const QString &folder)
 {
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = nativePath(folder);
     switch (typeOf(path)) {
     case MSDOS_SUPER_MAGIC: return VolumeKind::Fat;
     case EXFAT_SUPER_MAGIC: return VolumeKind::Exfat;
@@ -308,7 +308,7 @@ qint64 precisionFromReadBack(qint64 writtenNs, qint64 readNs)
 
 DestinationTraits learnDestinationTraits(const QString &folder, bool mayWrite)
 {
-    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray path = nativePath(folder);
     const qint64 type = typeOf(path);
     if (mayWrite) {
         if (const std::optional<DestinationTraits> measured = measure(path, type))
@@ -323,7 +323,7 @@ DestinationTraits learnDestinationTraits(const QString &folder, bool mayWrite)
 DestinationTraits DestinationProbes::traitsOf(const QString &folder)
 {
     struct statx st;
-    if (!statAt(AT_FDCWD, QFile::encodeName(folder).constData(), st))
+    if (!statAt(AT_FDCWD, nativePath(folder).constData(), st))
         return learnDestinationTraits(folder, false);
     const quint64 device = (quint64(st.stx_dev_major) << 32) | st.stx_dev_minor;
     if (const auto known = m_byDevice.constFind(device); known != m_byDevice.cend())

@@ -1,5 +1,7 @@
 #include "setoverlap.h"
 
+#include "nativepaths.h"
+
 #include <QFileInfo>
 
 #include <optional>
@@ -16,7 +18,7 @@ struct FolderIdentity {
 std::optional<FolderIdentity> identityOf(const QString &path)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (::stat(nativePath(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
     return FolderIdentity{st.st_dev, st.st_ino};
 }

@@ -13,7 +13,6 @@
 struct CopyJob {
     QString source;
     QString destination;
-    bool nameIsValid = true;       // false: the listed name cannot be opened, so the copy fails
     bool destinationListed = true; // the destination folder's listing held the destination's name
     QString refusal = QString();   // set when this copy is not made: it fails with this reason
 };
@@ -51,6 +50,3 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
 SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
                       const DestinationFolder &existing, const ChangeRule *changedOnly,
                       bool destinationIgnoresCase = false);
-
-// Why a listed file whose name is not valid UTF-8 was not copied.
-QString invalidNameReason();

@@ -4,9 +4,8 @@
 #include "destinationcheck.h"
 #include "destinationprobe.h"
 #include "drivestatus.h"
+#include "nativepaths.h"
 #include "runerror.h"
-
-#include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,15 +17,14 @@ namespace {
 bool isFolder(const QString &path)
 {
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(nativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Something at the name that a copy may not replace: a folder, a FIFO, a device.
 bool holdsNonFile(const QString &path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
-           !S_ISLNK(st.st_mode);
+    return ::lstat(nativePath(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
 }
 
 bool refusedByWindows(const QString &name)
@@ -41,8 +39,7 @@ bool refusedByWindows(const QString &name)
 // Why the source cannot be read, or no error.
 RunError readableSource(const QString &source, struct stat &st)
 {
-    const int fd =
-        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = ::open(nativePath(source).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return errorFromErrno(errno, source);
     const int statResult = ::fstat(fd, &st);
@@ -54,7 +51,7 @@ RunError readableSource(const QString &source, struct stat &st)
 // Why nothing can be written into the folder, or no error.
 RunError writableFolder(const QString &folder)
 {
-    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+    if (::faccessat(AT_FDCWD, nativePath(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
         return errorFromErrno(errno, folder);
     return RunError();
 }
@@ -63,7 +60,7 @@ RunError writableFolder(const QString &folder)
 qint64 growthOf(const SetPlan &plan, const CopyJob &job, const struct stat &source)
 {
     struct stat st;
-    if (plan.keepsRevisions || ::stat(QFile::encodeName(job.destination).constData(), &st) != 0 ||
+    if (plan.keepsRevisions || ::stat(nativePath(job.destination).constData(), &st) != 0 ||
         !S_ISREG(st.st_mode))
         return source.st_size;
     return source.st_size - st.st_size;
@@ -78,8 +75,7 @@ RunError foreseenError(const SetPlan &plan, const CopyJob &job, bool windowsName
     if (const RunError error = readableSource(job.source, source); error.isError())
         return error;
     bool exists = false;
-    if (const RunError error =
-            checkDestination(QFile::encodeName(job.destination), job.destination, source, exists);
+    if (const RunError error = checkDestination(nativePath(job.destination), job.destination, source, exists);
         error.isError())
         return error;
     const QString name = job.destination.mid(job.destination.lastIndexOf(QLatin1Char('/')) + 1);
@@ -106,8 +102,6 @@ QList<FailedCopy> foreseeFailures(const SetPlan &plan)
         QString reason;
         if (!plan.refusal.isEmpty())
             reason = plan.refusal;
-        else if (!job.nameIsValid)
-            reason = invalidNameReason();
         else if (!job.refusal.isEmpty())
             reason = job.refusal;
         else if (!folderThere)

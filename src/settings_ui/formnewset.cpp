@@ -134,7 +134,7 @@ QString formNewSet::checkPair(const QString &source, const QString &destination,
 
 void formNewSet::accept()
 {
-    const QString refusal = checkPair(m_txtSource->text(), m_txtDestination->text());
+    const QString refusal = checkPair(m_txtSource->text(), m_txtDestination->text(), m_includeSubfolders);
     if (!refusal.isEmpty()) {
         showMessage(refusal);
         return;

@@ -17,6 +17,8 @@ public:
     static QString cancelTag();
 
     void setPaths(const QString &source, const QString &destination);
+    // The set enters subfolders: OK then also refuses folders that lie inside each other.
+    void setIncludeSubfolders(bool includeSubfolders) { m_includeSubfolders = includeSubfolders; }
 
     // The message that refuses the pair, or "" when it is accepted.
     static QString checkPair(const QString &source, const QString &destination,
@@ -36,4 +38,5 @@ private:
     QLineEdit *m_txtSource;
     QLineEdit *m_txtDestination;
     QPushButton *m_cmdOK;
+    bool m_includeSubfolders = false;
 };

@@ -6,9 +6,6 @@
 
 #include <QTest>
 
-#include <cerrno>
-#include <cstring>
-
 // The source holds "Report.txt" and "report.txt": two files by their text, one name on a
 // file system that ignores letter case. Copied one after the other, the later would
 // silently replace the earlier and every later changed-only run would copy one of them
@@ -65,10 +62,6 @@ private slots:
             ScriptedSyncHost host;
             const SyncOutcome outcome =
                 synchronizeSets(sets, settings, host, nullptr, dryRun ? &preview : nullptr);
-            for (const FailedCopy &failure : outcome.failures) {
-                if (failure.reason.contains(QString::fromLocal8Bit(std::strerror(ENOSYS))))
-                    QSKIP("the copier cannot yet copy to a file system without permission bits");
-            }
             if (!ignoresCase || revisions) {
                 QCOMPARE(outcome.code, Outcome::Success);
                 QCOMPARE(outcome.files.copied + outcome.files.unchanged, 3);

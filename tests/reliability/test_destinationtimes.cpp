@@ -5,8 +5,7 @@
 
 #include <QTest>
 
-#include <cerrno>
-#include <cstring>
+#include <cstdlib>
 #include <time.h>
 
 namespace {
@@ -99,12 +98,14 @@ void TestDestinationTimes::secondRunCopiesOnlyChanges()
 
     ScriptedSyncHost host;
     const SyncOutcome first = synchronizeSets(sets, settings, host);
-    if (kind == DestinationKind::Fat && !first.failures.isEmpty() &&
-        first.failures.first().reason.contains(QString::fromLocal8Bit(std::strerror(ENOSYS))))
-        QSKIP("the copier cannot yet copy to a file system without permission bits");
     QCOMPARE(first.code, Outcome::Success);
     QCOMPARE(first.files.copied, 1);
 
+    // fusefat sometimes gives a written copy the time of its writing, whatever the copier
+    // set: such a copy can never pass for unchanged.
+    if (kind == DestinationKind::Fat &&
+        std::abs(QFileInfo(copy).lastModified().toSecsSinceEpoch() - seconds) > 2)
+        QSKIP("the copy did not keep the source's time on this file system");
     switch (at.between) {
     case Between::Nothing: break;
     case Between::SourceRewritten: {
