@@ -3,6 +3,7 @@
 #include "copycontents.h"
 #include "copyplacement.h"
 #include "descriptor.h"
+#include "destinationcheck.h"
 #include "nativepaths.h"
 
 #include <QByteArray>
@@ -100,8 +101,8 @@ uid_t effectiveUser()
     return user;
 }
 
-// Refuses what must not be replaced. A missing destination is fine; a missing folder
-// shows when the temporary file is made. exists tells whether there is something to replace.
+} // namespace
+
 RunError checkDestination(const QByteArray &path, const QString &destination, const struct stat &source,
                           bool &exists)
 {
@@ -133,6 +134,8 @@ RunError checkDestination(const QByteArray &path, const QString &destination, co
         return errorFromErrno(errno, destination);
     return {};
 }
+
+namespace {
 
 // Some file systems (FAT on a USB stick) cannot hold permission bits or refuse to set
 // them, and FUSE drivers without the call say so with ENOSYS; the copy is still good. A

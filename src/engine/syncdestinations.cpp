@@ -3,8 +3,6 @@
 #include "filenames.h"
 #include "folderlisting.h"
 
-#include <utility>
-
 DestinationFolder readDestinationFolder(const QString &folder)
 {
     DestinationFolder result;
@@ -23,13 +21,22 @@ DestinationFolder readDestinationFolder(const QString &folder)
     return result;
 }
 
-RevisionNamer::RevisionNamer(QSet<QString> taken) : m_taken(std::move(taken))
-{}
+RevisionNamer::RevisionNamer(const QSet<QString> &taken, bool ignoresCase) : m_ignoresCase(ignoresCase)
+{
+    m_taken.reserve(taken.size());
+    for (const QString &name : taken)
+        m_taken.insert(key(name));
+}
+
+QString RevisionNamer::key(const QString &name) const
+{
+    return m_ignoresCase ? name.toCaseFolded() : name;
+}
 
 QString RevisionNamer::firstFreeName(const QString &name) const
 {
     QString candidate = name;
-    for (qint32 k = 2; m_taken.contains(candidate); ++k)
+    for (qint32 k = 2; m_taken.contains(key(candidate)); ++k)
         candidate = revisionFileName(name, k);
     return candidate;
 }
@@ -40,16 +47,16 @@ QString RevisionNamer::nameFor(const QString &name)
     if (chosen != m_chosen.cend())
         return *chosen;
     const QString candidate = firstFreeName(name);
-    m_taken.insert(candidate);
+    m_taken.insert(key(candidate));
     m_chosen.insert(name, candidate);
     return candidate;
 }
 
 QString RevisionNamer::nameAfterTaken(const QString &name)
 {
-    m_taken.insert(m_chosen.value(name, name));
+    m_taken.insert(key(m_chosen.value(name, name)));
     const QString candidate = firstFreeName(name);
-    m_taken.insert(candidate);
+    m_taken.insert(key(candidate));
     m_chosen.insert(name, candidate);
     return candidate;
 }

@@ -29,14 +29,18 @@ DestinationFolder readDestinationFolder(const QString &folder);
 class RevisionNamer
 {
 public:
-    explicit RevisionNamer(QSet<QString> taken = {});
+    // ignoresCase: the destination's file system takes names that differ only in letter
+    // case as one, so such a name counts as taken too.
+    explicit RevisionNamer(const QSet<QString> &taken = {}, bool ignoresCase = false);
     QString nameFor(const QString &name);
     // The name last handed out for name is taken: the next free revision name instead.
     QString nameAfterTaken(const QString &name);
 
 private:
     QString firstFreeName(const QString &name) const;
+    QString key(const QString &name) const;
 
-    QSet<QString> m_taken;
+    bool m_ignoresCase = false;
+    QSet<QString> m_taken; // by key
     QHash<QString, QString> m_chosen;
 };

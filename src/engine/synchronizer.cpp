@@ -1,11 +1,15 @@
 #include "synchronizer.h"
 
+#include "casecollisions.h"
 #include "destinationflush.h"
+#include "destinationprobe.h"
 #include "drivestatus.h"
 #include "filecopier.h"
 #include "filenames.h"
 #include "globals.h"
 #include "nativepaths.h"
+#include "setoverlap.h"
+#include "shareddestinations.h"
 #include "syncplan.h"
 #include "syncpreview.h"
 #include "syncsources.h"
@@ -85,7 +89,8 @@ public:
     Run(const SettingsRecord &settings, SyncHost &host, const std::atomic<bool> *stopNow,
         SyncOutcome &outcome, SyncPreview *preview)
         : m_settings(settings), m_host(host), m_stopNow(stopNow), m_failures(outcome.failures),
-          m_skipped(outcome.skippedSets), m_files(outcome.files), m_preview(preview)
+          m_skipped(outcome.skippedSets), m_files(outcome.files), m_preview(preview),
+          m_probes(preview == nullptr)
     {}
 
     int processSet(int number, const SyncSet &set);
@@ -96,11 +101,18 @@ private:
                                    RunError &listingError);
     std::optional<int> checkDrive(const SyncSet &set, const QString &destination);
     std::optional<int> checkSpace(const SyncSet &set, const SetPlan &plan);
+    SetPlan planFolder(const SyncSet &set, const QString &destination, const QList<ListedFile> &chosen,
+                       const DestinationFolder &held);
+    void leaveOutUnchangedFile(SetPlan &plan);
     int copyAll(SetPlan &plan);
     void copyUnsettledAgain(SetPlan &plan) const;
     void settleCopies(const QList<FailedCopy> &copied, const DestinationFlush &flush, bool flushed);
     int showPlan(const SetPlan &plan);
     bool ask(const QString &question);
+    void fail(const CopyJob &job, const QString &reason)
+    {
+        m_failures.append({job.source, job.destination, reason});
+    }
 
     const SettingsRecord &m_settings;
     SyncHost &m_host;
@@ -111,16 +123,33 @@ private:
     SyncPreview *m_preview;
     bool m_asked = false;
     UnsettledCopies m_unsettled;
+    DestinationProbes m_probes;
+    SharedDestinations m_written;
 };
 
 // A file source is left out when its destination is the same already.
-void leaveOutUnchangedFile(SetPlan &plan)
+void Run::leaveOutUnchangedFile(SetPlan &plan)
 {
     const CopyJob &job = plan.jobs.first();
-    if (!isUnchangedFile(job.source, job.destination, changeRuleFor(plan.destinationFolder)))
+    const ChangeRule rule{m_probes.traitsOf(plan.destinationFolder).times};
+    if (!isUnchangedFile(job.source, job.destination, rule))
         return;
     plan.unchanged = plan.jobs;
     plan.jobs.clear();
+}
+
+// The destination's file system is tried only where it matters: to compare copies, to
+// tell apart names that differ only in letter case, and in a dry run (which writes
+// nothing) to foresee the revision names and the names refused that the real run meets.
+SetPlan Run::planFolder(const SyncSet &set, const QString &destination, const QList<ListedFile> &chosen,
+                        const DestinationFolder &held)
+{
+    const bool needed =
+        m_settings.copyChangedOnly || m_preview || (!set.saveRevisions && !caseTwins(chosen).isEmpty());
+    const DestinationTraits traits = needed ? m_probes.traitsOf(destination) : DestinationTraits();
+    const ChangeRule rule{traits.times};
+    return planFolderSet(set, destination, chosen, held, m_settings.copyChangedOnly ? &rule : nullptr,
+                         traits.ignoresCase);
 }
 
 bool Run::ask(const QString &question)
@@ -187,6 +216,14 @@ int Run::processSet(int number, const SyncSet &set)
     if (m_preview)
         m_preview->beginSet(number, set);
     const bool folderSource = namesFolder(set.source);
+    if (folderSource) {
+        const QString overlap =
+            folderOverlapReason(set.source, folderSetDestination(set.destination), set.includeSubfolders);
+        if (!overlap.isEmpty()) {
+            m_failures.append({set.source, set.destination, overlap});
+            return Outcome::Success;
+        }
+    }
     QList<ListedFile> listing;
     RunError listingError;
     if (const auto end = checkSource(number, set, listing, listingError))
@@ -212,9 +249,8 @@ int Run::processSet(int number, const SyncSet &set)
         std::future<DestinationFolder> existing =
             std::async(std::launch::async, readDestinationFolder, destination);
         sizeListedFiles(set.source, chosen);
-        const std::optional<ChangeRule> rule =
-            m_settings.copyChangedOnly ? std::optional(changeRuleFor(destination)) : std::nullopt;
-        plan = planFolderSet(set, destination, chosen, existing.get(), rule ? &*rule : nullptr);
+        const DestinationFolder held = existing.get();
+        plan = planFolder(set, destination, chosen, held);
     } else if (const RunError error = planFileSet(set, plan); error.isError()) {
         m_host.reportError(error);
         return error.number;
@@ -222,6 +258,7 @@ int Run::processSet(int number, const SyncSet &set)
         leaveOutUnchangedFile(plan);
     }
     copyUnsettledAgain(plan);
+    m_written.claim(plan, number);
     m_files.unchanged += int(plan.unchanged.size());
     if (plan.jobs.isEmpty())
         return m_preview ? showPlan(plan) : Outcome::Success;
@@ -294,6 +331,10 @@ int Run::copyAll(SetPlan &plan)
     QList<FailedCopy> copied;       // every copy made, should the flush fail
     QHash<QString, QString> placed; // where each planned revision name ended up
     for (const CopyJob &job : plan.jobs) {
+        if (!job.refusal.isEmpty()) {
+            fail(job, job.refusal);
+            continue;
+        }
         m_host.setCurrentFile(displayedPath(job.source), displayedPath(job.destination));
         control.destinationWasAbsent = !job.destinationListed;
         control.neverReplace = false;

@@ -1,5 +1,6 @@
 #include "syncplan.h"
 
+#include "casecollisions.h"
 #include "filenames.h"
 #include "syncdestinations.h"
 #include "syncsources.h"
@@ -48,11 +49,15 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
 }
 
 SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
-                      const DestinationFolder &existing, const ChangeRule *changedOnly)
+                      const DestinationFolder &existing, const ChangeRule *changedOnly,
+                      bool destinationIgnoresCase)
 {
     SetPlan plan;
     plan.destinationFolder = destinationFolder;
-    const UnchangedFiles unchanged(existing, changedOnly, set.saveRevisions);
+    const UnchangedFiles unchanged(existing, changedOnly, set.saveRevisions, destinationIgnoresCase);
+    // A set that keeps revisions gives each of them a name of its own.
+    const QHash<QString, QStringList> twins =
+        destinationIgnoresCase && !set.saveRevisions ? caseTwins(files) : QHash<QString, QStringList>();
     plan.keepsRevisions = set.saveRevisions;
     // Without the names that are there, no revision name can be told to be free.
     if (set.saveRevisions && existing.error.isError())
@@ -60,12 +65,18 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
                                       "can be chosen: ") +
                        existing.error.description;
     RevisionNamer &namer = plan.revisionNames;
-    namer = RevisionNamer(set.saveRevisions ? existing.names : QSet<QString>());
+    namer = RevisionNamer(set.saveRevisions ? existing.names : QSet<QString>(), destinationIgnoresCase);
     plan.jobs.reserve(files.size());
     if (changedOnly)
         plan.unchanged.reserve(files.size());
     for (const ListedFile &file : files) {
         const QString source = set.source + file.name;
+        if (const auto twin = twins.constFind(file.name); twin != twins.cend()) {
+            CopyJob refused{source, destinationFolder + file.name};
+            refused.refusal = caseCollisionReason(*twin);
+            plan.jobs.append(refused);
+            continue;
+        }
         if (const QString same = unchanged.sameAs(file); !same.isEmpty()) {
             plan.unchanged.append({source, destinationFolder + same});
             continue;

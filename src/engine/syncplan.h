@@ -14,6 +14,7 @@ struct CopyJob {
     QString source;
     QString destination;
     bool destinationListed = true; // the destination folder's listing held the destination's name
+    QString refusal = QString();   // set when this copy is not made: it fails with this reason
 };
 
 // Everything a set copies, and the room it needs on the destination disk.
@@ -39,9 +40,13 @@ RunError planFileSet(const SyncSet &set, SetPlan &plan);
 
 // The copies of a folder source's chosen files into destinationFolder, keeping numbered
 // revisions when the set asks for them. With a changedOnly rule, the files whose
-// destination is the same already are left out.
+// destination is the same already are left out. Where the destination's file system
+// ignores letter case (destinationIgnoresCase), names are compared as it compares them,
+// and files whose names it takes as one are not copied over each other unless the set
+// keeps revisions: each of them fails, naming the other.
 SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
                       const ChangeRule *changedOnly = nullptr);
 // The same with the destination folder listed already.
 SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
-                      const DestinationFolder &existing, const ChangeRule *changedOnly);
+                      const DestinationFolder &existing, const ChangeRule *changedOnly,
+                      bool destinationIgnoresCase = false);

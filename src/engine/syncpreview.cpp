@@ -1,9 +1,16 @@
 #include "syncpreview.h"
 
+#include "copyplacement.h"
+#include "destinationcheck.h"
+#include "destinationprobe.h"
+#include "drivestatus.h"
 #include "nativepaths.h"
 #include "runerror.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,23 +27,91 @@ bool holdsNonFile(const QString &path)
     return ::lstat(nativePath(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
 }
 
+bool refusedByWindows(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || QStringView(u":*?\"<>|\\").contains(c))
+            return true;
+    }
+    return false;
+}
+
+// Why the source cannot be read, or no error.
+RunError readableSource(const QString &source, struct stat &st)
+{
+    const int fd = ::open(nativePath(source).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errorFromErrno(errno, source);
+    const int statResult = ::fstat(fd, &st);
+    const int err = errno;
+    ::close(fd);
+    return statResult == 0 ? RunError() : errorFromErrno(err, source);
+}
+
+// Why nothing can be written into the folder, or no error.
+RunError writableFolder(const QString &folder)
+{
+    if (::faccessat(AT_FDCWD, nativePath(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return errorFromErrno(errno, folder);
+    return RunError();
+}
+
+// The bytes a copy adds to its disk: its whole size, less the file it replaces.
+qint64 growthOf(const SetPlan &plan, const CopyJob &job, const struct stat &source)
+{
+    struct stat st;
+    if (plan.keepsRevisions || ::stat(nativePath(job.destination).constData(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
+        return source.st_size;
+    return source.st_size - st.st_size;
+}
+
+// What a dry run can see of one copy without writing, or no error.
+RunError foreseenError(const SetPlan &plan, const CopyJob &job, bool windowsNames, qint64 &room)
+{
+    if (!job.destinationListed && holdsNonFile(job.destination))
+        return runError(ErrorNumber::PathFileAccess, QStringLiteral("not a file: ") + job.destination);
+    struct stat source;
+    if (const RunError error = readableSource(job.source, source); error.isError())
+        return error;
+    bool exists = false;
+    if (const RunError error = checkDestination(nativePath(job.destination), job.destination, source, exists);
+        error.isError())
+        return error;
+    const QString name = job.destination.mid(job.destination.lastIndexOf(QLatin1Char('/')) + 1);
+    if (windowsNames && refusedByWindows(name))
+        return placementError(EINVAL, QByteArray(), job.destination);
+    const qint64 growth = growthOf(plan, job, source);
+    if (room >= 0 && growth > room)
+        return errorFromErrno(ENOSPC, job.destination);
+    room -= growth;
+    return RunError();
+}
+
 } // namespace
 
 QList<FailedCopy> foreseeFailures(const SetPlan &plan)
 {
     QList<FailedCopy> failures;
     const bool folderThere = isFolder(plan.destinationFolder);
+    const RunError folderError = folderThere ? writableFolder(plan.destinationFolder) : RunError();
+    const bool windowsNames = folderThere && refusesWindowsNames(plan.destinationFolder);
+    // Free space that a dry run sees as room for copies; -1 when it cannot be read.
+    qint64 room = folderThere ? freeDiskBytes(plan.destinationFolder) : -1;
     for (const CopyJob &job : plan.jobs) {
+        QString reason;
         if (!plan.refusal.isEmpty())
-            failures.append({job.source, job.destination, plan.refusal});
+            reason = plan.refusal;
+        else if (!job.refusal.isEmpty())
+            reason = job.refusal;
         else if (!folderThere)
-            failures.append({job.source, job.destination,
-                             runError(ErrorNumber::PathNotFound, plan.destinationFolder).description});
-        else if (!job.destinationListed && holdsNonFile(job.destination))
-            failures.append(
-                {job.source, job.destination,
-                 runError(ErrorNumber::PathFileAccess, QStringLiteral("not a file: ") + job.destination)
-                     .description});
+            reason = runError(ErrorNumber::PathNotFound, plan.destinationFolder).description;
+        else if (folderError.isError())
+            reason = folderError.description;
+        else if (const RunError error = foreseenError(plan, job, windowsNames, room); error.isError())
+            reason = error.description;
+        if (!reason.isEmpty())
+            failures.append({job.source, job.destination, reason});
     }
     return failures;
 }

@@ -20,6 +20,10 @@ public:
 };
 
 // The copies of a plan that would fail for reasons seen without writing anything: a name
-// that cannot be opened, a destination folder that is not there, something other than a
-// file or a link at a copy's name.
+// that cannot be opened, a copy the plan refuses, a destination folder that is not there or
+// cannot be written, something at a copy's name that it may not replace (a folder, a
+// read-only file), a source that cannot be opened for reading, a name that the
+// destination's kind of file system refuses, and the copies that no longer fit into the
+// free space, in copy order. Only a real write shows the rest: a disk that fails, space
+// taken meanwhile or by the file system's own records, names refused beyond those rules.
 QList<FailedCopy> foreseeFailures(const SetPlan &plan);

@@ -4,11 +4,13 @@
 #include "nativepaths.h"
 #include "syncdestinations.h"
 
+#include <algorithm>
+#include <optional>
+
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <time.h>
 
 namespace {
 
@@ -25,22 +27,27 @@ constexpr qint64 CoarsestPrecisionNs = 2 * NanosecondsPerSecond;
 
 TimeKeeping fatKeeping(qint64 precisionNs)
 {
-    return {precisionNs, true};
+    return {precisionNs, true, true};
 }
 
-// How far apart two times are, in nanoseconds, or -1 when they are seconds apart.
-qint64 distanceNs(const FileTime &a, const FileTime &b)
+constexpr qint64 Hour = 3600 * NanosecondsPerSecond;
+// A local-time driver shifts its times by the change of the UTC offset: daylight saving
+// moves them by one hour, a few time zones' rules by two.
+constexpr qint64 LargestOffsetChangeHours = 2;
+
+// How far b lies after a, in nanoseconds, or nullopt when it is more than a few hours.
+std::optional<qint64> differenceNs(const FileTime &a, const FileTime &b)
 {
-    const qint64 seconds = a.seconds - b.seconds;
-    if (seconds > 2 || seconds < -2)
-        return -1;
-    const qint64 ns = seconds * NanosecondsPerSecond + (a.nanoseconds - b.nanoseconds);
-    return ns < 0 ? -ns : ns;
+    const qint64 seconds = b.seconds - a.seconds;
+    constexpr qint64 limit = (LargestOffsetChangeHours + 1) * 3600;
+    if (seconds > limit || seconds < -limit)
+        return std::nullopt;
+    return seconds * NanosecondsPerSecond + (b.nanoseconds - a.nanoseconds);
 }
 
-bool isLater(const FileTime &a, const FileTime &b)
+bool within(qint64 difference, qint64 precisionNs)
 {
-    return a.seconds > b.seconds || (a.seconds == b.seconds && a.nanoseconds > b.nanoseconds);
+    return difference < precisionNs && -difference < precisionNs;
 }
 
 bool statFile(const QString &path, int flags, struct statx &st)
@@ -78,8 +85,9 @@ TimeKeeping timeKeepingOfType(qint64 fileSystemType)
     case SMB_SUPER_MAGIC:
     case CIFS_SUPER_MAGIC:
     case SMB2_SUPER_MAGIC: return {100, false};
-    // Measured: exfat-fuse keeps whole seconds only, not exFAT's hundredths.
-    case FUSE_SUPER_MAGIC: return fatKeeping(CoarsestPrecisionNs);
+    // The coarsest of the drivers: fusefat keeps two seconds. Whether one keeps times
+    // before 1980 (ntfs-3g and bindfs do) is left to the comparison itself.
+    case FUSE_SUPER_MAGIC: return {CoarsestPrecisionNs, false, true};
     default: return {};
     }
 }
@@ -94,23 +102,29 @@ TimeKeeping timeKeepingOf(const QString &folder)
 
 ChangeRule changeRuleFor(const QString &folder)
 {
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return {timeKeepingOf(folder), {qint64(now.tv_sec), qint32(now.tv_nsec)}};
+    return {timeKeepingOf(folder)};
 }
 
 bool isUnchanged(const ListedFile &source, const ListedFile &destination, const ChangeRule &rule)
 {
     if (destination.link || source.size < 0 || source.size != destination.size)
         return false;
-    // A copy never takes a time from the future: a destination from there was not ours.
-    if (isLater(destination.modified, rule.now))
-        return false;
     if (rule.keeping.from1980 &&
         (source.modified.seconds < FirstKeptSecond || source.modified.seconds > LastKeptSecond))
         return false;
-    const qint64 distance = distanceNs(source.modified, destination.modified);
-    return distance >= 0 && distance < rule.keeping.precisionNs;
+    const std::optional<qint64> difference = differenceNs(source.modified, destination.modified);
+    if (!difference)
+        return false;
+    const qint64 precision = rule.keeping.precisionNs;
+    if (within(*difference, precision))
+        return true;
+    if (!rule.keeping.localTime)
+        return false;
+    for (qint64 hours = 1; hours <= LargestOffsetChangeHours; ++hours) {
+        if (within(*difference - hours * Hour, precision) || within(*difference + hours * Hour, precision))
+            return true;
+    }
+    return false;
 }
 
 bool isUnchangedFile(const QString &source, const QString &destination, const ChangeRule &rule)
@@ -144,34 +158,53 @@ bool parseRevisionName(const QString &name, QString &plainName, qint32 &number)
     return revisionFileName(plainName, number) == name;
 }
 
-UnchangedFiles::UnchangedFiles(const DestinationFolder &existing, const ChangeRule *rule, bool revisions)
-    : m_existing(existing), m_rule(rule), m_revisions(revisions)
+UnchangedFiles::UnchangedFiles(const DestinationFolder &existing, const ChangeRule *rule, bool revisions,
+                               bool ignoresCase)
+    : m_existing(existing), m_rule(rule), m_revisions(revisions), m_ignoresCase(ignoresCase)
 {
-    if (!m_rule || !m_revisions)
+    if (!m_rule)
+        return;
+    if (m_ignoresCase) {
+        for (auto it = existing.files.cbegin(); it != existing.files.cend(); ++it)
+            m_byFoldedName.insert(it.key().toCaseFolded(), it.key());
+    }
+    if (!m_revisions)
         return;
     QString plainName;
     qint32 number = 0;
     for (auto it = existing.files.cbegin(); it != existing.files.cend(); ++it) {
-        if (!parseRevisionName(it.key(), plainName, number))
-            continue;
-        qint32 &newest = m_newestRevision[plainName];
-        newest = std::max(newest, number);
+        if (parseRevisionName(it.key(), plainName, number))
+            m_revisionsHeld[key(plainName)].append(number);
     }
+    for (QList<qint32> &numbers : m_revisionsHeld)
+        std::sort(numbers.begin(), numbers.end(), std::greater<>());
 }
 
-QString UnchangedFiles::comparedName(const QString &name) const
+QString UnchangedFiles::key(const QString &name) const
 {
-    const qint32 newest = m_revisions ? m_newestRevision.value(name, 0) : 0;
-    return newest > 0 ? revisionFileName(name, newest) : name;
+    return m_ignoresCase ? name.toCaseFolded() : name;
+}
+
+const ListedFile *UnchangedFiles::find(const QString &name) const
+{
+    const QString exact = m_ignoresCase ? m_byFoldedName.value(name.toCaseFolded()) : name;
+    const auto file = m_existing.files.constFind(exact);
+    return file == m_existing.files.cend() ? nullptr : &*file;
 }
 
 QString UnchangedFiles::sameAs(const ListedFile &source) const
 {
     if (!m_rule)
         return QString();
-    const QString name = comparedName(source.name);
-    const auto destination = m_existing.files.constFind(name);
-    if (destination == m_existing.files.cend() || !isUnchanged(source, *destination, *m_rule))
-        return QString();
-    return name;
+    const auto sameHere = [&](const QString &name) {
+        const ListedFile *file = find(name);
+        return file && isUnchanged(source, *file, *m_rule) ? file->name : QString();
+    };
+    if (m_revisions) {
+        for (const qint32 number : m_revisionsHeld.value(key(source.name))) {
+            if (const QString same = sameHere(revisionFileName(source.name, number)); !same.isEmpty())
+                return same;
+        }
+    }
+    return sameHere(source.name);
 }

@@ -11,54 +11,65 @@ struct DestinationFolder;
 struct TimeKeeping {
     qint64 precisionNs = 1; // two times closer than this may be the same time, as kept there
     bool from1980 = false;  // FAT's times: nothing before 1980 or after 2107 can be kept
+    // The driver keeps local times (FAT, exFAT): when the offset from UTC changes (daylight
+    // saving, another time zone), every time it reports moves by whole hours.
+    bool localTime = false;
 };
 
-// The time keeping of a file system by its statfs type. A FUSE file system hides the
-// driver behind it (exfat-fuse and ntfs-3g both show as "fuseblk"), so it gets the
-// coarsest keeping of the drives such a driver serves.
+// The time keeping of a file system by its statfs type, for when it cannot be measured
+// (a dry run, a folder that cannot be written). A FUSE file system hides the driver behind
+// it (exfat-fuse and ntfs-3g both show as "fuseblk"), so it gets the coarsest keeping of
+// the drives such a driver serves.
 TimeKeeping timeKeepingOfType(qint64 fileSystemType);
-// The time keeping of the file system that holds folder; a folder that cannot be asked
-// keeps the nanosecond.
+// The time keeping of the file system that holds folder by its type; a folder that cannot
+// be asked keeps the nanosecond.
 TimeKeeping timeKeepingOf(const QString &folder);
 
 // What the comparison of a copy with its destination needs: how the destination keeps
-// times, and the moment of the comparison.
+// times.
 struct ChangeRule {
     TimeKeeping keeping;
-    FileTime now;
 };
-// The rule for copies into folder, now.
+// The rule for copies into folder, by its file system's type.
 ChangeRule changeRuleFor(const QString &folder);
 
 // Whether a copy of source would give destination again: the destination is a regular
 // file (not a link) of the same size, whose modification time is the source's as the
-// destination keeps it. A destination time in the future, and a source time that the
-// destination cannot keep, always count as a change.
+// destination keeps it (on a local-time file system, also when it is one or two whole
+// hours off). Where the times are, now or in the future, does not matter: a copy keeps
+// the source's time, whatever the clock says. A source time that the destination cannot
+// keep always counts as a change.
 bool isUnchanged(const ListedFile &source, const ListedFile &destination, const ChangeRule &rule);
 
 // The same test for a file source and its destination, each asked for once.
 bool isUnchangedFile(const QString &source, const QString &destination, const ChangeRule &rule);
 
 // The copies of a folder set that can be left out because nothing changed. A set that
-// keeps revisions compares a file with its newest revision: the highest-numbered revision
-// name the folder holds, else the plain name.
+// keeps revisions leaves a file out when any copy of it that the folder holds (the plain
+// name or any revision name, whatever its number) is the same: an identical copy is kept
+// already. Where the destination's file system ignores letter case, a name is found there
+// in any letter case.
 class UnchangedFiles
 {
 public:
     // rule null: every file counts as changed.
-    UnchangedFiles(const DestinationFolder &existing, const ChangeRule *rule, bool revisions);
+    UnchangedFiles(const DestinationFolder &existing, const ChangeRule *rule, bool revisions,
+                   bool ignoresCase = false);
 
     // The destination name that source is the same as, or an empty text when it must be
-    // copied.
+    // copied. Of several, the highest revision number.
     QString sameAs(const ListedFile &source) const;
 
 private:
-    QString comparedName(const QString &name) const;
+    const ListedFile *find(const QString &name) const;
+    QString key(const QString &name) const;
 
     const DestinationFolder &m_existing;
     const ChangeRule *m_rule;
     bool m_revisions;
-    QHash<QString, qint32> m_newestRevision; // plain name -> highest revision number held
+    bool m_ignoresCase;
+    QHash<QString, QString> m_byFoldedName;        // only where letter case is ignored
+    QHash<QString, QList<qint32>> m_revisionsHeld; // plain name -> revision numbers held
 };
 
 // The plain name and number of a revision name (report_3.doc: report.doc, 3); false for a

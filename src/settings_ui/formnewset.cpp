@@ -5,6 +5,7 @@
 #include "editorheader.h"
 #include "filepickers.h"
 #include "messageboxservice.h"
+#include "setoverlap.h"
 #include "syncset.h"
 
 #include <QDir>
@@ -106,7 +107,7 @@ void formNewSet::setPaths(const QString &source, const QString &destination)
     m_txtDestination->setText(destination);
 }
 
-QString formNewSet::checkPair(const QString &source, const QString &destination)
+QString formNewSet::checkPair(const QString &source, const QString &destination, bool includeSubfolders)
 {
     if (source.isEmpty() || destination.isEmpty())
         return QStringLiteral("Invalid entries for source/destination. Please respecify.");
@@ -119,7 +120,7 @@ QString formNewSet::checkPair(const QString &source, const QString &destination)
     const QFileInfo sourceInfo(source);
     if (sourceInfo.isDir()) {
         if (destination.endsWith(QDir::separator()))
-            return QString();
+            return folderOverlapReason(source, destination, includeSubfolders);
         return QStringLiteral("You cannot specify a folder for the source and a file for the destination.") +
                folderNote;
     }
@@ -133,7 +134,7 @@ QString formNewSet::checkPair(const QString &source, const QString &destination)
 
 void formNewSet::accept()
 {
-    const QString refusal = checkPair(m_txtSource->text(), m_txtDestination->text());
+    const QString refusal = checkPair(m_txtSource->text(), m_txtDestination->text(), m_includeSubfolders);
     if (!refusal.isEmpty()) {
         showMessage(refusal);
         return;

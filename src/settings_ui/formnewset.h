@@ -17,9 +17,12 @@ public:
     static QString cancelTag();
 
     void setPaths(const QString &source, const QString &destination);
+    // The set enters subfolders: OK then also refuses folders that lie inside each other.
+    void setIncludeSubfolders(bool includeSubfolders) { m_includeSubfolders = includeSubfolders; }
 
     // The message that refuses the pair, or "" when it is accepted.
-    static QString checkPair(const QString &source, const QString &destination);
+    static QString checkPair(const QString &source, const QString &destination,
+                             bool includeSubfolders = false);
 
 public slots:
     // OK: the pair is checked first and the editor stays open when it is refused.
@@ -35,4 +38,5 @@ private:
     QLineEdit *m_txtSource;
     QLineEdit *m_txtDestination;
     QPushButton *m_cmdOK;
+    bool m_includeSubfolders = false;
 };

@@ -14,6 +14,7 @@
 #include "pagewarnings.h"
 #include "schedule.h"
 #include "settingsstore.h"
+#include "shareddestinations.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -165,6 +166,25 @@ bool formSettings::timingIsUsable()
     return false;
 }
 
+// Two sets that copy to one file replace each other's copy on every run; the run copies
+// such a file for the first of them only. The user hears of it before saving, and may go
+// back and change the sets.
+bool formSettings::sharedDestinationsAccepted(const QList<SyncSet> &sets)
+{
+    const QList<SharedDestination> shared = findSharedDestinations(sets);
+    if (shared.isEmpty())
+        return true;
+    QString pairs;
+    for (const SharedDestination &pair : shared)
+        pairs +=
+            QStringLiteral("Sets %1 and %2: [%3]\r\n").arg(pair.firstSet).arg(pair.secondSet).arg(pair.file);
+    return askYesNo(QStringLiteral("Some synchronization sets copy to the same destination file:\r\n\r\n") +
+                        pairs +
+                        QStringLiteral("\r\nEach such file is copied for the first of its sets only; a run "
+                                       "reports the other copies as failed. Save the sets anyway?"),
+                    MessageIcon::Warning);
+}
+
 void formSettings::accept()
 {
     if (!timingIsUsable())
@@ -173,6 +193,8 @@ void formSettings::accept()
         !askYesNo(
             QStringLiteral("There are no synchronization sets specified. Are you sure you wish to continue?"),
             MessageIcon::Question))
+        return;
+    if (!sharedDestinationsAccepted(m_workingSets))
         return;
 
     gSettings.enabled = m_pageMain->isEnabledChosen();

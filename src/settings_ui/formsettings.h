@@ -46,6 +46,7 @@ private:
     void switchPage();
     bool previewKey(QKeyEvent *key);
     bool timingIsUsable();
+    static bool sharedDestinationsAccepted(const QList<SyncSet> &sets);
 
     QList<SyncSet> m_workingSets;
     int m_currentPage = 0;

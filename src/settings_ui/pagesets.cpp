@@ -23,13 +23,15 @@ QStringList setCells(const SyncSet &set)
             convertFilterArray2String(set.exclusionFilters)};
 }
 
-// Runs the set editor; true with the accepted source and destination.
+// Runs the set editor; true with the accepted source and destination. includeSubfolders:
+// the set enters subfolders, so that its folders may not lie inside each other either.
 bool editSet(QWidget *owner, const QString &caption, const QString &description, const QString &iconPath,
-             QString &source, QString &destination)
+             QString &source, QString &destination, bool includeSubfolders = false)
 {
     formNewSet editor(owner);
     editor.setHeader(caption, description, iconPath);
     editor.setPaths(source, destination);
+    editor.setIncludeSubfolders(includeSubfolders);
     editor.exec();
     const QString tag = editor.property("Tag").toString();
     if (tag == formNewSet::cancelTag())
@@ -107,7 +109,8 @@ void PageSets::modifySet()
     QString destination = workingSets().at(index).destination;
     if (!editSet(window(), QStringLiteral("Modify Synchronization Set"),
                  QStringLiteral("Modifies a current synchronization set."),
-                 QStringLiteral(":/icons/set-modify.svg"), source, destination))
+                 QStringLiteral(":/icons/set-modify.svg"), source, destination,
+                 workingSets().at(index).includeSubfolders))
         return;
     workingSets()[index].source = source;
     workingSets()[index].destination = destination;

@@ -1,4 +1,5 @@
 #include "copiertemporaries.h"
+#include "recordingpreview.h"
 #include "synchronizer.h"
 #include "syncpreview.h"
 #include "synctestsupport.h"
@@ -29,27 +30,6 @@ QString writeDated(const SyncFolders &dirs, const QString &relative, const QByte
     return path;
 }
 
-// Records what a dry run shows, set by set.
-class RecordingPreview : public SyncPreview
-{
-public:
-    QList<int> sets;
-    QStringList copies;    // "source -> destination"
-    QStringList unchanged; // "source = destination"
-    QStringList failing;   // "source -> destination"
-
-    void beginSet(int number, const SyncSet &) override { sets.append(number); }
-    void showPlan(const SetPlan &plan, const QList<FailedCopy> &failures) override
-    {
-        for (const CopyJob &job : plan.jobs)
-            copies.append(job.source + QStringLiteral(" -> ") + job.destination);
-        for (const CopyJob &job : plan.unchanged)
-            unchanged.append(job.source + QStringLiteral(" = ") + job.destination);
-        for (const FailedCopy &failure : failures)
-            failing.append(failure.source + QStringLiteral(" -> ") + failure.destination);
-    }
-};
-
 } // namespace
 
 // Runs that copy only new and changed files, and dry runs.
@@ -66,6 +46,8 @@ private slots:
     void dryRunShowsThePlanAndWritesNothing();
     void dryRunEndsAsTheRunWould_data();
     void dryRunEndsAsTheRunWould();
+    void twoSetsWritingOneFileAreNamed_data();
+    void twoSetsWritingOneFileAreNamed();
 };
 
 void TestSynchronizerChangedOnly::unchangedFilesAreLeftAlone()
@@ -151,17 +133,24 @@ void TestSynchronizerChangedOnly::revisionsGrowOnlyForChangedFiles()
     QCOMPARE(SyncFolders::entries(destination),
              (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt"), QStringLiteral("b.txt")}));
 
-    // Back to what the plain name holds: the newest revision differs, so a new one is made.
+    // Back to what the plain name holds: an identical copy is kept already.
     writeDated(dirs, QStringLiteral("src/a.txt"), "one", Earlier);
-    run(1, 1);
-    QCOMPARE(SyncFolders::read(destination + QStringLiteral("a_3.txt")), QByteArray("one"));
-    run(0, 2);
-
-    // The newest is the highest number, gaps and all.
-    QVERIFY(QFile::remove(destination + QStringLiteral("a_2.txt")));
     run(0, 2);
     QCOMPARE(SyncFolders::entries(destination),
-             (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_3.txt"), QStringLiteral("b.txt")}));
+             (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt"), QStringLiteral("b.txt")}));
+
+    // Whatever the numbering: a.txt and a_5.txt held, the source the same as a_5.txt.
+    QVERIFY(QFile::rename(destination + QStringLiteral("a_2.txt"), destination + QStringLiteral("a_5.txt")));
+    writeDated(dirs, QStringLiteral("src/a.txt"), "two", Later);
+    run(0, 2);
+    // A change takes the first free number.
+    writeDated(dirs, QStringLiteral("src/a.txt"), "three", Later + 60);
+    run(1, 1);
+    QCOMPARE(SyncFolders::read(destination + QStringLiteral("a_2.txt")), QByteArray("three"));
+    run(0, 2);
+    QCOMPARE(SyncFolders::entries(destination),
+             (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt"), QStringLiteral("a_5.txt"),
+                          QStringLiteral("b.txt")}));
     QVERIFY(QFile::exists(a));
 }
 
@@ -288,6 +277,46 @@ void TestSynchronizerChangedOnly::dryRunEndsAsTheRunWould()
         QCOMPARE(previewed.failures.size(), done.failures.size());
         QCOMPARE(previewed.files.copied, done.files.copied);
     }
+}
+
+void TestSynchronizerChangedOnly::twoSetsWritingOneFileAreNamed_data()
+{
+    QTest::addColumn<bool>("dryRun");
+    QTest::newRow("run") << false;
+    QTest::newRow("dry run") << true;
+}
+
+// Two sets copy a.txt into one folder: every run would replace one copy by the other, and
+// neither would ever be unchanged. The first set's copy is made; the second is named.
+void TestSynchronizerChangedOnly::twoSetsWritingOneFileAreNamed()
+{
+    QFETCH(bool, dryRun);
+    SyncFolders dirs;
+    writeDated(dirs, QStringLiteral("one/a.txt"), "first", Earlier);
+    const QString second = writeDated(dirs, QStringLiteral("two/a.txt"), "second", Later);
+    writeDated(dirs, QStringLiteral("two/b.txt"), "bee", Later);
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    const QList<SyncSet> sets{makeSet(dirs.folder(QStringLiteral("one")), destination),
+                              makeSet(dirs.folder(QStringLiteral("two")), destination + QStringLiteral("."))};
+    RecordingPreview preview;
+    for (int run = 0; run < 2; ++run) {
+        ScriptedSyncHost host;
+        const SyncOutcome outcome =
+            synchronizeSets(sets, changedOnly(), host, nullptr, dryRun ? &preview : nullptr);
+        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.failures.size(), 1);
+        QCOMPARE(outcome.failures.first().source, second);
+        QVERIFY2(outcome.failures.first().reason.startsWith(
+                     QStringLiteral("Set 1 of this run copies to this file")),
+                 qPrintable(outcome.failures.first().reason));
+        QCOMPARE(outcome.files.copied, dryRun || run == 0 ? 2 : 0);
+    }
+    if (dryRun) {
+        QCOMPARE(SyncFolders::entries(destination), QStringList());
+        return;
+    }
+    QCOMPARE(SyncFolders::read(destination + QStringLiteral("a.txt")), QByteArray("first"));
+    QCOMPARE(SyncFolders::read(destination + QStringLiteral("b.txt")), QByteArray("bee"));
 }
 
 QTEST_GUILESS_MAIN(TestSynchronizerChangedOnly)

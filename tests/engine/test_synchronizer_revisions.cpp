@@ -1,4 +1,5 @@
 #include "synchronizer.h"
+#include "syncpreview.h"
 #include "synctestsupport.h"
 
 #include <QTest>
@@ -120,6 +121,59 @@ private slots:
                      readOnly);
         }
     }
+
+    // A set whose destination folder is its source folder, under any name, would copy its
+    // own copies on every run (with revisions the files double each time): it copies
+    // nothing, fails with a reason, and the next set still runs.
+    void sourceFolderAsDestinationCopiesNothing_data()
+    {
+        QTest::addColumn<QString>("destination"); // relative to the temporary folder
+        QTest::addColumn<bool>("revisions");
+        QTest::addColumn<bool>("dryRun");
+        QTest::newRow("the same text, revisions") << "src/" << true << false;
+        QTest::newRow("the same text, overwriting") << "src/" << false << false;
+        QTest::newRow("without the slash") << "src" << true << false;
+        QTest::newRow("through a dot") << "src/./" << true << false;
+        QTest::newRow("through a link") << "link/" << true << false;
+        QTest::newRow("dry run") << "src/" << true << true;
+    }
+    void sourceFolderAsDestinationCopiesNothing()
+    {
+        QFETCH(QString, destination);
+        QFETCH(bool, revisions);
+        QFETCH(bool, dryRun);
+        SyncFolders dirs;
+        dirs.file(QStringLiteral("src/a.txt"), "a");
+        dirs.file(QStringLiteral("src/b.txt"), "b");
+        dirs.file(QStringLiteral("other/c.txt"), "c");
+        const QString source = dirs.folder(QStringLiteral("src"));
+        QVERIFY(QFile::link(dirs.path(QStringLiteral("src")), dirs.path(QStringLiteral("link"))));
+        const QList<SyncSet> sets{
+            makeSet(source, dirs.path(destination), revisions),
+            makeSet(dirs.folder(QStringLiteral("other")), dirs.folder(QStringLiteral("dst")))};
+        SyncPreviewStub preview;
+        for (int run = 0; run < 3; ++run) {
+            ScriptedSyncHost host;
+            const SyncOutcome outcome =
+                synchronizeSets(sets, settingsWithoutWarnings(), host, nullptr, dryRun ? &preview : nullptr);
+            QCOMPARE(outcome.code, Outcome::FilesFailed);
+            QCOMPARE(outcome.failures.size(), 1);
+            QCOMPARE(outcome.failures.first().source, source);
+            QVERIFY2(outcome.failures.first().reason.contains(QStringLiteral("the same folder")),
+                     qPrintable(outcome.failures.first().reason));
+            QCOMPARE(host.sources,
+                     dryRun ? QStringList() : QStringList{dirs.path(QStringLiteral("other/c.txt"))});
+        }
+        QCOMPARE(SyncFolders::entries(source),
+                 (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    }
+
+private:
+    class SyncPreviewStub : public SyncPreview
+    {
+        void beginSet(int, const SyncSet &) override {}
+        void showPlan(const SetPlan &, const QList<FailedCopy> &) override {}
+    };
 };
 
 QTEST_GUILESS_MAIN(TestSynchronizerRevisions)

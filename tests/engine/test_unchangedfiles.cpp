@@ -1,3 +1,4 @@
+#include "destinationprobe.h"
 #include "syncdestinations.h"
 #include "unchangedfiles.h"
 
@@ -34,10 +35,10 @@ ListedFile listed(const QString &name, qint64 size, FileTime modified, bool link
     return file;
 }
 
+// FAT's range comes with its local times.
 ChangeRule ruleWith(qint64 precisionNs, bool from1980)
 {
-    // Long after every time of the table.
-    return {{precisionNs, from1980}, {SourceSeconds + 86400, 0}};
+    return {{precisionNs, from1980, from1980}};
 }
 
 } // namespace
@@ -54,7 +55,10 @@ private slots:
     void timeKeepingByFileSystemType();
     void revisionNames_data();
     void revisionNames();
-    void comparesWithTheNewestRevision();
+    void comparesWithEveryRevision();
+    void findsNamesInAnyLetterCase();
+    void precisionFromReadBack_data();
+    void precisionFromReadBack();
 };
 
 void TestUnchangedFiles::skipRule_data()
@@ -83,7 +87,26 @@ void TestUnchangedFiles::skipRule_data()
     QTest::newRow("1.999 s earlier, FAT") << 0LL << -1999 * ms << 2 * Second << true << s << false << true;
     QTest::newRow("1.5 s later, FAT") << 0LL << 1500 * ms << 2 * Second << true << s << false << true;
     QTest::newRow("2 s earlier, FAT") << 0LL << -2 * Second << 2 * Second << true << s << false << false;
-    QTest::newRow("hours apart, FAT") << 0LL << -3600 * Second << 2 * Second << true << s << false << false;
+    // A local-time driver moves every time when the offset from UTC changes.
+    QTest::newRow("an hour earlier, FAT")
+        << 0LL << -3600 * Second << 2 * Second << true << s << false << true;
+    QTest::newRow("an hour and 1 s later, FAT")
+        << 0LL << 3601 * Second << 2 * Second << true << s << false << true;
+    QTest::newRow("two hours later, exFAT") << 0LL << 7200 * Second << 10 * ms << true << s << false << true;
+    QTest::newRow("an hour and 20 ms later, exFAT")
+        << 0LL << 3600 * Second + 20 * ms << 10 * ms << true << s << false << false;
+    QTest::newRow("three hours earlier, FAT")
+        << 0LL << -3 * 3600 * Second << 2 * Second << true << s << false << false;
+    QTest::newRow("half an hour earlier, FAT")
+        << 0LL << -1800 * Second << 2 * Second << true << s << false << false;
+    QTest::newRow("an hour earlier, ns") << 0LL << -3600 * Second << 1LL << false << s << false << false;
+    QTest::newRow("an hour earlier, whole seconds")
+        << 0LL << -3600 * Second << Second << false << s << false << false;
+    QTest::newRow("0.9 s earlier, whole seconds")
+        << 0LL << -900 * ms << Second << false << s << false << true;
+    QTest::newRow("1 s earlier, whole seconds") << 0LL << -Second << Second << false << s << false << false;
+    QTest::newRow("the same, in 2100, ns") << 0LL << 0LL << 1LL << false << 4102444800LL << false << true;
+    QTest::newRow("no time kept") << 0LL << 0LL << 0LL << false << s << false << false;
     QTest::newRow("years apart, ns") << 0LL << -40 * 365 * 86400 * Second << 1LL << false << s << false
                                      << false;
     QTest::newRow("link to the same, ns") << 0LL << 0LL << 1LL << false << s << true << false;
@@ -111,8 +134,7 @@ void TestUnchangedFiles::skipRule()
     const ListedFile source = listed(QStringLiteral("a.txt"), 4096, {sourceSeconds, SourceNanoseconds});
     const ListedFile destination = listed(QStringLiteral("a.txt"), 4096 + sizeChange,
                                           shifted(sourceSeconds, SourceNanoseconds, timeChangeNs), link);
-    ChangeRule rule = ruleWith(precisionNs, from1980);
-    rule.now = {std::max(sourceSeconds, SourceSeconds) + 86400, 0};
+    const ChangeRule rule = ruleWith(precisionNs, from1980);
     QCOMPARE(isUnchanged(source, destination, rule), unchanged);
 }
 
@@ -131,7 +153,8 @@ void TestUnchangedFiles::timeKeepingByFileSystemType_data()
     QTest::newRow("SMB") << qint64(SMB_SUPER_MAGIC) << 100LL << false;
     QTest::newRow("CIFS") << qint64(CIFS_SUPER_MAGIC) << 100LL << false;
     QTest::newRow("SMB2") << qint64(SMB2_SUPER_MAGIC) << 100LL << false;
-    QTest::newRow("FUSE") << qint64(FUSE_SUPER_MAGIC) << 2 * Second << true;
+    // ntfs-3g and bindfs keep times before 1980; fusefat keeps two seconds.
+    QTest::newRow("FUSE") << qint64(FUSE_SUPER_MAGIC) << 2 * Second << false;
 }
 
 void TestUnchangedFiles::timeKeepingByFileSystemType()
@@ -180,14 +203,14 @@ void TestUnchangedFiles::revisionNames()
     }
 }
 
-void TestUnchangedFiles::comparesWithTheNewestRevision()
+void TestUnchangedFiles::comparesWithEveryRevision()
 {
     const FileTime old{SourceSeconds - 7200, 0};
     const FileTime now{SourceSeconds, SourceNanoseconds};
     DestinationFolder folder;
     // report.doc, report_2.doc and report_10.doc (with a gap); notes.txt alone.
     for (const ListedFile &file :
-         {listed(QStringLiteral("report.doc"), 5, now), listed(QStringLiteral("report_2.doc"), 5, old),
+         {listed(QStringLiteral("report.doc"), 5, now), listed(QStringLiteral("report_2.doc"), 9, old),
           listed(QStringLiteral("report_10.doc"), 7, now), listed(QStringLiteral("notes.txt"), 3, now),
           listed(QStringLiteral("notes_x.txt"), 3, old)})
         folder.files.insert(file.name, file);
@@ -195,9 +218,12 @@ void TestUnchangedFiles::comparesWithTheNewestRevision()
 
     const UnchangedFiles revisions(folder, &rule, true);
     QCOMPARE(revisions.sameAs(listed(QStringLiteral("report.doc"), 7, now)), QStringLiteral("report_10.doc"));
-    // The plain name holds the same, but it is not the newest copy.
-    QCOMPARE(revisions.sameAs(listed(QStringLiteral("report.doc"), 5, now)), QString());
+    // An identical copy is kept already, whatever its number.
+    QCOMPARE(revisions.sameAs(listed(QStringLiteral("report.doc"), 5, now)), QStringLiteral("report.doc"));
+    QCOMPARE(revisions.sameAs(listed(QStringLiteral("report.doc"), 9, old)), QStringLiteral("report_2.doc"));
+    QCOMPARE(revisions.sameAs(listed(QStringLiteral("report.doc"), 9, now)), QString());
     QCOMPARE(revisions.sameAs(listed(QStringLiteral("notes.txt"), 3, now)), QStringLiteral("notes.txt"));
+    QCOMPARE(revisions.sameAs(listed(QStringLiteral("notes.txt"), 3, old)), QString());
     QCOMPARE(revisions.sameAs(listed(QStringLiteral("new.txt"), 3, now)), QString());
 
     const UnchangedFiles plain(folder, &rule, false);
@@ -206,6 +232,46 @@ void TestUnchangedFiles::comparesWithTheNewestRevision()
 
     const UnchangedFiles off(folder, nullptr, false);
     QCOMPARE(off.sameAs(listed(QStringLiteral("notes.txt"), 3, now)), QString());
+}
+
+void TestUnchangedFiles::findsNamesInAnyLetterCase()
+{
+    const FileTime now{SourceSeconds, SourceNanoseconds};
+    DestinationFolder folder;
+    for (const ListedFile &file :
+         {listed(QStringLiteral("report.doc"), 5, now), listed(QStringLiteral("REPORT_2.DOC"), 7, now)})
+        folder.files.insert(file.name, file);
+    const ChangeRule rule = ruleWith(1, false);
+
+    const UnchangedFiles ignoringCase(folder, &rule, true, true);
+    QCOMPARE(ignoringCase.sameAs(listed(QStringLiteral("Report.doc"), 5, now)), QStringLiteral("report.doc"));
+    QCOMPARE(ignoringCase.sameAs(listed(QStringLiteral("Report.doc"), 7, now)),
+             QStringLiteral("REPORT_2.DOC"));
+    const UnchangedFiles telling(folder, &rule, true, false);
+    QCOMPARE(telling.sameAs(listed(QStringLiteral("Report.doc"), 5, now)), QString());
+}
+
+void TestUnchangedFiles::precisionFromReadBack_data()
+{
+    QTest::addColumn<qint64>("readBack"); // what the file system kept of 1683356889.123456789
+    QTest::addColumn<qint64>("precisionNs");
+
+    const qint64 written = 1683356889 * Second + 123456789;
+    QTest::newRow("nanoseconds (ext4, tmpfs, bindfs)") << written << 1LL;
+    QTest::newRow("100 ns (ntfs-3g)") << written - 89 << 100LL;
+    QTest::newRow("microseconds") << written - 789 << 1000LL;
+    QTest::newRow("10 ms (exFAT)") << written - 3456789 << 10000000LL;
+    QTest::newRow("whole seconds (ext4 with 128-byte inodes, exfat-fuse)") << written - 123456789 << Second;
+    QTest::newRow("two seconds (FAT), down") << written - Second - 123456789 << 2 * Second;
+    QTest::newRow("two seconds (FAT), up") << written + Second - 123456789 << 2 * Second;
+    QTest::newRow("not kept at all") << written - 3600 * Second << 0LL;
+}
+
+void TestUnchangedFiles::precisionFromReadBack()
+{
+    QFETCH(qint64, readBack);
+    QFETCH(qint64, precisionNs);
+    QCOMPARE(::precisionFromReadBack(1683356889 * Second + 123456789, readBack), precisionNs);
 }
 
 QTEST_GUILESS_MAIN(TestUnchangedFiles)

@@ -178,6 +178,28 @@ bool ScratchMount::mountExfat(int sizeMiB)
     return mountImage();
 }
 
+bool ScratchMount::mountFat(int sizeMiB)
+{
+    if (!makeImage(m_dir.path(), sizeMiB, {QStringLiteral("mkfs.fat")}))
+        return false;
+    m_type = QStringLiteral("fusefat");
+    m_mounted =
+        run(QStringLiteral("fusefat"), {QStringLiteral("-o"), QStringLiteral("rw+"), m_image, m_mountPoint});
+    return m_mounted;
+}
+
+bool ScratchMount::mountBindfs()
+{
+    const QString below = m_dir.path() + QStringLiteral("/below");
+    if (!QDir().mkpath(below)) {
+        m_error = QStringLiteral("cannot make ") + below;
+        return false;
+    }
+    m_type = QStringLiteral("bindfs");
+    m_mounted = run(QStringLiteral("bindfs"), {below, m_mountPoint});
+    return m_mounted;
+}
+
 bool ScratchMount::mountNtfs(int sizeMiB, const QString &driver, const QString &options)
 {
     if (!makeImage(

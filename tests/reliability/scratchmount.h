@@ -77,6 +77,10 @@ public:
     bool mountExt4FailingFreeBlocks(int sizeMiB, const QString &imageFolder);
     // exFAT as on a USB stick: an image made with mkfs.exfat, through exfat-fuse.
     bool mountExfat(int sizeMiB);
+    // FAT as on an old stick: an image made with mkfs.fat, through fusefat.
+    bool mountFat(int sizeMiB);
+    // bindfs over a folder of the temporary folder (ext4 or tmpfs below).
+    bool mountBindfs();
     // NTFS: an image made with mkfs.ntfs, through driver ("ntfs-3g", or "lowntfs-3g", which
     // can ignore letter case as Windows does) with its mount options.
     bool mountNtfs(int sizeMiB, const QString &driver, const QString &options = QString());

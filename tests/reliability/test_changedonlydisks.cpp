@@ -32,7 +32,7 @@ struct Case {
 Q_DECLARE_METATYPE(Case)
 
 // The rule that leaves unchanged files alone, on the file systems that keep times finely
-// (ext4, to the nanosecond) and coarsely (exFAT through exfat-fuse).
+// (ext4, to the nanosecond) and coarsely (exFAT through exfat-fuse, to the second).
 class TestChangedOnlyDisks : public QObject
 {
     Q_OBJECT
@@ -62,12 +62,19 @@ void TestChangedOnlyDisks::cases()
     QTest::newRow("same size and time") << Case{} << true << true;
     QTest::newRow("1 ns later") << Case{0, 1} << false << true;
     QTest::newRow("5 ms earlier") << Case{0, -5 * ms} << false << true;
-    QTest::newRow("1.2 s earlier") << Case{0, -1200 * ms} << false << true;
+    // exfat-fuse keeps whole seconds, as the run measures: 07.3 is kept as 07, 1.5 s
+    // before the source's 08.5.
+    QTest::newRow("0.4 s earlier") << Case{0, -400 * ms} << false << true;
+    QTest::newRow("1.2 s earlier") << Case{0, -1200 * ms} << false << false;
     QTest::newRow("3 s earlier") << Case{0, -3 * Second} << false << false;
     QTest::newRow("one byte more, same time") << Case{1, 0} << false << false;
     QTest::newRow("one byte less, same time") << Case{-1, 0} << false << false;
-    QTest::newRow("both in the future") << Case{0, 0, SourceSeconds, true} << false << false;
-    QTest::newRow("source from 1979") << Case{0, 0, 300000000} << true << false;
+    // A copy keeps the source's time, whatever the clock says.
+    QTest::newRow("both in the future") << Case{0, 0, SourceSeconds, true} << true << true;
+    QTest::newRow("one in the future, 2 s apart")
+        << Case{0, 2 * Second, SourceSeconds, true} << false << false;
+    // exfat-fuse reports the time it was given as long as it stays mounted.
+    QTest::newRow("source from 1979") << Case{0, 0, 300000000} << true << true;
     QTest::newRow("nothing there") << Case{0, 0, SourceSeconds, false, AtDestination::Nothing} << false
                                    << false;
     QTest::newRow("a folder there") << Case{0, 0, SourceSeconds, false, AtDestination::Folder} << false

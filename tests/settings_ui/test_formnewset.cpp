@@ -20,6 +20,15 @@ const QString folderToFile =
     QStringLiteral("You cannot specify a folder for the source and a file for the destination.") + note;
 const QString sourceNotFound =
     QStringLiteral("The specified source cannot be found. Please specify another source.") + note;
+const QString sameFolder =
+    QStringLiteral("The source and destination folders are the same folder, so every run would copy the "
+                   "copies of the last one. Please choose another destination.");
+const QString destinationInside =
+    QStringLiteral("The destination folder lies inside the source folder, so every run would copy the copies "
+                   "of the last one. Please choose another destination.");
+const QString sourceInside =
+    QStringLiteral("The source folder lies inside the destination folder, so the copies would mix with the "
+                   "files they are made from. Please choose another destination.");
 
 } // namespace
 
@@ -32,6 +41,8 @@ private slots:
     void cleanup();
     void okChecksThePair_data();
     void okChecksThePair();
+    void overlappingFoldersAreRefused_data();
+    void overlappingFoldersAreRefused();
     void enterRunsOK();
     void cancelAndEscapeGiveCancel_data();
     void cancelAndEscapeGiveCancel();
@@ -139,6 +150,51 @@ void TestFormNewSet::okChecksThePair()
         QCOMPARE(control<QLineEdit>(m_editor.get(), "txtDestination")->text(), destination);
         QCOMPARE(m_editor->property("Tag").toString(), QStringLiteral("CANCEL"));
     }
+}
+
+void TestFormNewSet::overlappingFoldersAreRefused_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<bool>("subfolders");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("the same folder through a dot") << "docs/"
+                                                   << "docs/./" << false << sameFolder;
+    QTest::newRow("the same folder through a link") << "docs/"
+                                                    << "link/" << false << sameFolder;
+    QTest::newRow("the same folder through two slashes") << "docs/"
+                                                         << "docs//" << false << sameFolder;
+    QTest::newRow("a folder inside, without subfolders") << "docs/"
+                                                         << "docs/new/" << false << "";
+    QTest::newRow("a folder inside, with subfolders") << "docs/"
+                                                      << "docs/new/" << true << destinationInside;
+    QTest::newRow("a folder inside through a link, with subfolders")
+        << "docs/"
+        << "link/new/" << true << destinationInside;
+    QTest::newRow("the source inside, with subfolders") << "docs/"
+                                                        << "./" << true << sourceInside;
+    QTest::newRow("the source inside, without subfolders") << "docs/"
+                                                           << "./" << false << "";
+    QTest::newRow("apart, with subfolders") << "docs/"
+                                            << "elsewhere/" << true << "";
+}
+
+void TestFormNewSet::overlappingFoldersAreRefused()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(bool, subfolders);
+    QFETCH(QString, refusal);
+    QVERIFY(QFile::link(path(QStringLiteral("docs")), path(QStringLiteral("link"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("elsewhere"))));
+    QCOMPARE(formNewSet::checkPair(path(source), path(destination), subfolders), refusal);
+    if (subfolders)
+        return;
+    m_editor->setPaths(path(source), path(destination));
+    control<QPushButton>(m_editor.get(), "cmdOK")->click();
+    QCOMPARE(m_boxes->texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    QCOMPARE(m_editor->isVisible(), !refusal.isEmpty());
 }
 
 void TestFormNewSet::enterRunsOK()

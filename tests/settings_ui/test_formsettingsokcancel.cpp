@@ -39,6 +39,8 @@ private slots:
     void cancelDropsEverything();
     void changedOnlyBoxIsSavedByOkOnly_data();
     void changedOnlyBoxIsSavedByOkOnly();
+    void setsWritingOneFileAreWarnedOf_data();
+    void setsWritingOneFileAreWarnedOf();
 
 private:
     void makeSetFileUnwritable() const;
@@ -180,6 +182,63 @@ void TestFormSettingsOkCancel::okWithoutSetsAsksFirst()
         QCOMPARE(loadSyncSets(fromFile), 53);
         QVERIFY(gSyncSets.isEmpty());
     }
+}
+
+void TestFormSettingsOkCancel::setsWritingOneFileAreWarnedOf_data()
+{
+    QTest::addColumn<QString>("source");      // of a third set, below the source tree
+    QTest::addColumn<QString>("destination"); // of that set
+    QTest::addColumn<bool>("revisions");
+    QTest::addColumn<QString>("shared"); // the file named in the warning; empty for none
+    QTest::newRow("the same file") << "single.txt"
+                                   << "/backup/single.txt" << false << "/backup/single.txt";
+    QTest::newRow("into the folder of the file") << "single.txt"
+                                                 << "/backup/" << false << "/backup/single.txt";
+    QTest::newRow("a folder holding the name") << ""
+                                               << "/backup/" << false << "/backup/single.txt";
+    QTest::newRow("another file") << "docs/a.txt"
+                                  << "/backup/" << false << "";
+    QTest::newRow("keeping revisions") << ""
+                                       << "/backup/" << true << "";
+}
+
+// Two sets that copy to one file replace each other's copy on every run: OK warns first,
+// and No goes back to the dialog with nothing saved.
+void TestFormSettingsOkCancel::setsWritingOneFileAreWarnedOf()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(bool, revisions);
+    QFETCH(QString, shared);
+    SyncSet third = makeSet(3, m_tree->path(source), destination);
+    third.saveRevisions = revisions;
+    gSyncSets.append(third);
+    const SettingsRecord before = gSettings;
+    const QList<SyncSet> setsBefore = gSyncSets;
+    for (const bool answerYes : {false, true}) {
+        m_boxes->clear();
+        m_boxes->answerNext(answerYes ? MessageAnswer::Yes : MessageAnswer::No);
+        formSettings dialog;
+        dialog.show();
+        control<QPushButton>(&dialog, "cmdOK")->click();
+        if (shared.isEmpty()) {
+            QCOMPARE(m_boxes->texts(), QStringList());
+            QVERIFY(!dialog.isVisible());
+            return;
+        }
+        QCOMPARE(m_boxes->texts().size(), 1);
+        QVERIFY2(
+            m_boxes->texts().first().contains(QStringLiteral("Sets 2 and 3: [") + shared + QLatin1Char(']')),
+            qPrintable(m_boxes->texts().first()));
+        QCOMPARE(m_boxes->shown().first().icon, MessageIcon::Warning);
+        QCOMPARE(m_boxes->shown().first().buttons, MessageButtons::YesNo);
+        QCOMPARE(dialog.isVisible(), !answerYes);
+        if (!answerYes)
+            checkNothingWritten(before, setsBefore);
+    }
+    QList<SyncSet> fromFile;
+    QCOMPARE(loadSyncSets(fromFile), 0);
+    QCOMPARE(fromFile.size(), 3);
 }
 
 void TestFormSettingsOkCancel::okRefusesAnUnusableTimingBox_data()

@@ -1,0 +1,336 @@
+#include "destinationprobe.h"
+
+#include "copiertemporaries.h"
+#include "nativepaths.h"
+
+#include <QFile>
+#include <QSet>
+
+#include <array>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 Second = 1000000000;
+// 2023-05-06 07:08:09.123456789 UTC: an odd second and a fraction that no coarser step
+// divides, so that the time read back shows the step it was kept to.
+constexpr qint64 FineProbeSeconds = 1683356889;
+constexpr long FineProbeNanoseconds = 123456789;
+// 1975-01-01 00:00:01.123456789 UTC (an odd second, as above): FAT and exFAT cannot keep it.
+constexpr qint64 EarlyProbeSeconds = 157766401;
+constexpr long EarlyProbeNanoseconds = 123456789;
+
+// The steps in which file systems keep times, coarsest first: FAT, whole seconds (ext3,
+// ext4 with small inodes, exfat-fuse), exFAT, milliseconds, microseconds (some network
+// file systems), NTFS and SMB, and the nanosecond.
+constexpr std::array<qint64, 7> Steps{2 * Second, Second, 10000000, 1000000, 1000, 100, 1};
+
+qint64 totalNs(const struct statx_timestamp &t)
+{
+    return qint64(t.tv_sec) * Second + t.tv_nsec;
+}
+
+bool statAt(int folder, const char *name, struct statx &st)
+{
+    return ::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &st) == 0;
+}
+
+// name with the letter case of each ASCII letter turned over; empty when it has none.
+QByteArray otherCase(const QByteArray &name)
+{
+    QByteArray turned = name;
+    bool changed = false;
+    for (char &c : turned) {
+        if (c >= 'a' && c <= 'z') {
+            c = char(c - 'a' + 'A');
+            changed = true;
+        } else if (c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+            changed = true;
+        }
+    }
+    return changed ? turned : QByteArray();
+}
+
+// Whether the file system finds the entry name of folder under its other letter case, a
+// name that no entry of its own has: true or false when that tells, nothing when name has
+// no letters or the lookup failed. (A FUSE driver may give one file other inode numbers
+// under two names, so the numbers are not compared.)
+std::optional<bool> findsOtherCase(int folder, const QByteArray &name)
+{
+    const QByteArray turned = otherCase(name);
+    struct statx st;
+    if (turned.isEmpty())
+        return std::nullopt;
+    if (statAt(folder, turned.constData(), st))
+        return true;
+    if (errno == ENOENT)
+        return false;
+    return std::nullopt;
+}
+
+constexpr qint64 NtfsMagic = 0x5346544e;
+constexpr qint64 Ntfs3Magic = 0x7366746e;
+
+// The mount of device (major, minor) as /proc/self/mountinfo shows it: the file system
+// type and the source.
+bool mountOf(quint32 major, quint32 minor, QByteArray &type, QByteArray &source)
+{
+    QFile mountinfo(QStringLiteral("/proc/self/mountinfo"));
+    if (!mountinfo.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray device = QByteArray::number(major) + ':' + QByteArray::number(minor);
+    for (const QByteArray &line : mountinfo.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (fields.size() < 3 || fields.at(2) != device || dash < 0 || dash + 2 >= fields.size())
+            continue;
+        type = fields.at(dash + 1);
+        source = fields.at(dash + 2);
+        return true;
+    }
+    return false;
+}
+
+VolumeKind kindOfName(const QByteArray &name)
+{
+    const QByteArray lower = name.toLower();
+    if (lower == "exfat")
+        return VolumeKind::Exfat;
+    if (lower == "vfat" || lower == "msdos" || lower == "fat" || lower == "fusefat")
+        return VolumeKind::Fat;
+    if (lower.startsWith("ntfs"))
+        return VolumeKind::Ntfs;
+    return VolumeKind::Other;
+}
+
+// The kind written in a volume's boot sector.
+VolumeKind kindOfBootSector(const QByteArray &sector)
+{
+    if (sector.size() < 90)
+        return VolumeKind::Other;
+    if (sector.mid(3, 8) == "EXFAT   ")
+        return VolumeKind::Exfat;
+    if (sector.mid(3, 8) == "NTFS    ")
+        return VolumeKind::Ntfs;
+    if (sector.mid(54, 3) == "FAT" || sector.mid(82, 5) == "FAT32")
+        return VolumeKind::Fat;
+    return VolumeKind::Other;
+}
+
+// The kind of the volume behind a FUSE mount.
+VolumeKind kindBehindFuse(quint32 major, quint32 minor)
+{
+    QByteArray type;
+    QByteArray source;
+    if (!mountOf(major, minor, type, source))
+        return VolumeKind::Other;
+    if (type.startsWith("fuse.")) {
+        if (const VolumeKind kind = kindOfName(type.mid(5)); kind != VolumeKind::Other)
+            return kind;
+    }
+    QFile volume(pathFromNative(source));
+    if (volume.open(QIODevice::ReadOnly)) {
+        if (const VolumeKind kind = kindOfBootSector(volume.read(512)); kind != VolumeKind::Other)
+            return kind;
+    }
+    struct stat st;
+    if (::stat(source.constData(), &st) != 0 || !S_ISBLK(st.st_mode))
+        return VolumeKind::Other;
+    QFile udev(QStringLiteral("/run/udev/data/b%1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev)));
+    if (!udev.open(QIODevice::ReadOnly))
+        return VolumeKind::Other;
+    for (const QByteArray &line : udev.readAll().split('\n')) {
+        if (line.startsWith("E:ID_FS_TYPE="))
+            return kindOfName(line.mid(13));
+    }
+    return VolumeKind::Other;
+}
+
+bool ignoresCaseByKind(VolumeKind kind)
+{
+    return kind == VolumeKind::Fat || kind == VolumeKind::Exfat;
+}
+
+// Letter case told without writing: by an entry the folder holds, else by the folder's
+// own name in its parent, else by the kind of file system.
+bool ignoresCaseWithoutWriting(const QByteArray &folder)
+{
+    if (DIR *dir = ::opendir(folder.constData())) {
+        QSet<QByteArray> names;
+        while (const dirent *entry = ::readdir(dir))
+            names.insert(QByteArray(entry->d_name));
+        std::optional<bool> answer;
+        for (const QByteArray &name : std::as_const(names)) {
+            if (!names.contains(otherCase(name)) && (answer = findsOtherCase(::dirfd(dir), name)))
+                break;
+        }
+        ::closedir(dir);
+        if (answer)
+            return *answer;
+    }
+    QByteArray path = folder;
+    while (path.endsWith('/') && path.size() > 1)
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash > 0) {
+        const QByteArray parent = path.left(slash);
+        struct statx parentStat;
+        struct statx folderStat;
+        const int dir = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            std::optional<bool> answer;
+            // The folder's own name tells only when its parent is on the same file system.
+            if (statAt(dir, ".", parentStat) && statAt(AT_FDCWD, folder.constData(), folderStat) &&
+                parentStat.stx_dev_major == folderStat.stx_dev_major &&
+                parentStat.stx_dev_minor == folderStat.stx_dev_minor)
+                answer = findsOtherCase(dir, path.mid(slash + 1));
+            ::close(dir);
+            if (answer)
+                return *answer;
+        }
+    }
+    return ignoresCaseByKind(volumeKindOf(pathFromNative(folder)));
+}
+
+qint64 typeOf(const QByteArray &folder)
+{
+    struct statfs fs;
+    return ::statfs(folder.constData(), &fs) == 0 ? qint64(fs.f_type) : 0;
+}
+
+// The times by type (a FUSE driver of FAT or exFAT as FAT), coarsened to whole seconds
+// where the folder's own times (set by the file system from the clock, never copied) hold
+// no fraction of a second.
+TimeKeeping timesWithoutWriting(const QByteArray &folder, qint64 type)
+{
+    const bool fuseFat = type == FUSE_SUPER_MAGIC && ignoresCaseByKind(volumeKindOf(pathFromNative(folder)));
+    TimeKeeping keeping = timeKeepingOfType(fuseFat ? MSDOS_SUPER_MAGIC : type);
+    struct statx st;
+    if (keeping.precisionNs < Second && statAt(AT_FDCWD, folder.constData(), st) &&
+        st.stx_mtime.tv_nsec == 0 && st.stx_ctime.tv_nsec == 0 && st.stx_atime.tv_nsec == 0)
+        keeping.precisionNs = Second;
+    return keeping;
+}
+
+// Gives the file time and reads back what was kept; nothing when it cannot be set.
+std::optional<qint64> keptTime(int fd, qint64 seconds, long nanoseconds)
+{
+    // Both times, as a copy sets them: bindfs ignores a change that leaves one alone.
+    const struct timespec times[2] = {{time_t(seconds), nanoseconds}, {time_t(seconds), nanoseconds}};
+    struct statx st;
+    if (::futimens(fd, times) != 0 || ::statx(fd, "", AT_EMPTY_PATH, STATX_MTIME, &st) != 0)
+        return std::nullopt;
+    return totalNs(st.stx_mtime);
+}
+
+bool isLocalTimeDriver(qint64 type, const TimeKeeping &times)
+{
+    // A FUSE driver that keeps whole seconds or coarser serves FAT or exFAT here.
+    return times.from1980 || type == MSDOS_SUPER_MAGIC || type == EXFAT_SUPER_MAGIC ||
+           (type == FUSE_SUPER_MAGIC && times.precisionNs >= Second);
+}
+
+// The traits measured with a temporary file in folder; nothing when it cannot be written.
+std::optional<DestinationTraits> measure(const QByteArray &folder, qint64 type)
+{
+    const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
+    QByteArray path;
+    int claim = -1;
+    const int fd = createCopierTemporary(prefix, path, claim);
+    if (fd < 0)
+        return std::nullopt;
+    DestinationTraits traits;
+    const std::optional<qint64> fine = keptTime(fd, FineProbeSeconds, FineProbeNanoseconds);
+    const std::optional<qint64> early = keptTime(fd, EarlyProbeSeconds, EarlyProbeNanoseconds);
+    const int dir = ::open(prefix.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::optional<bool> ignoresCase =
+        dir >= 0 ? findsOtherCase(dir, path.mid(path.lastIndexOf('/') + 1)) : std::nullopt;
+    if (dir >= 0)
+        ::close(dir);
+    ::unlink(path.constData());
+    ::close(fd);
+    if (claim >= 0)
+        ::close(claim);
+    if (!fine || !ignoresCase)
+        return std::nullopt;
+    const qint64 earlyNs = EarlyProbeSeconds * Second + EarlyProbeNanoseconds;
+    traits.times.precisionNs = precisionFromReadBack(FineProbeSeconds * Second + FineProbeNanoseconds, *fine);
+    traits.times.from1980 = !early || precisionFromReadBack(earlyNs, *early) == 0 ||
+                            precisionFromReadBack(earlyNs, *early) > traits.times.precisionNs;
+    traits.times.localTime = isLocalTimeDriver(type, traits.times);
+    traits.ignoresCase = *ignoresCase;
+    traits.measured = true;
+    return traits;
+}
+
+} // namespace
+
+VolumeKind volumeKindOf(const QString &folder)
+{
+    const QByteArray path = nativePath(folder);
+    switch (typeOf(path)) {
+    case MSDOS_SUPER_MAGIC: return VolumeKind::Fat;
+    case EXFAT_SUPER_MAGIC: return VolumeKind::Exfat;
+    case NtfsMagic:
+    case Ntfs3Magic: return VolumeKind::Ntfs;
+    case FUSE_SUPER_MAGIC: break;
+    default: return VolumeKind::Other;
+    }
+    struct statx st;
+    if (!statAt(AT_FDCWD, path.constData(), st))
+        return VolumeKind::Other;
+    return kindBehindFuse(st.stx_dev_major, st.stx_dev_minor);
+}
+
+bool refusesWindowsNames(const QString &folder)
+{
+    return ignoresCaseByKind(volumeKindOf(folder));
+}
+
+qint64 precisionFromReadBack(qint64 writtenNs, qint64 readNs)
+{
+    const qint64 apart = writtenNs > readNs ? writtenNs - readNs : readNs - writtenNs;
+    for (const qint64 step : Steps) {
+        if (readNs % step == 0 && apart < step)
+            return step;
+    }
+    return 0;
+}
+
+DestinationTraits learnDestinationTraits(const QString &folder, bool mayWrite)
+{
+    const QByteArray path = nativePath(folder);
+    const qint64 type = typeOf(path);
+    if (mayWrite) {
+        if (const std::optional<DestinationTraits> measured = measure(path, type))
+            return *measured;
+    }
+    DestinationTraits traits;
+    traits.times = timesWithoutWriting(path, type);
+    traits.ignoresCase = ignoresCaseWithoutWriting(path);
+    return traits;
+}
+
+DestinationTraits DestinationProbes::traitsOf(const QString &folder)
+{
+    struct statx st;
+    if (!statAt(AT_FDCWD, nativePath(folder).constData(), st))
+        return learnDestinationTraits(folder, false);
+    const quint64 device = (quint64(st.stx_dev_major) << 32) | st.stx_dev_minor;
+    if (const auto known = m_byDevice.constFind(device); known != m_byDevice.cend())
+        return *known;
+    const DestinationTraits traits = learnDestinationTraits(folder, m_mayWrite);
+    // A folder that could not be written leaves the question open for the next one.
+    if (traits.measured || !m_mayWrite)
+        m_byDevice.insert(device, traits);
+    return traits;
+}

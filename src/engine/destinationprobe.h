@@ -1,0 +1,53 @@
+#pragma once
+
+#include "unchangedfiles.h"
+
+#include <QHash>
+#include <QString>
+
+// What a run needs to know about a destination's file system and can only learn from the
+// file system itself: its type number says neither (ext4 with 128-byte inodes keeps whole
+// seconds under ext4's number; exfat-fuse, fusefat, ntfs-3g and bindfs all show as FUSE).
+struct DestinationTraits {
+    TimeKeeping times;
+    bool ignoresCase = false; // "Report.txt" and "report.txt" are one file there
+    bool measured = false;    // learnt by writing a file, not assumed from the type
+};
+
+// The kinds of file system whose rules a run must know when it cannot try them.
+enum class VolumeKind { Other, Fat, Exfat, Ntfs };
+
+// The kind of the file system that holds folder: from its type number, and for a FUSE
+// driver (which hides the kind) from the driver's name or from the volume itself (its
+// boot sector, where it may be read, else what udev recorded of the device).
+VolumeKind volumeKindOf(const QString &folder);
+
+// Whether that file system keeps Windows' rules for names (FAT and exFAT refuse
+// : * ? " < > | \ and control characters).
+bool refusesWindowsNames(const QString &folder);
+
+// Learns the traits of the file system that holds folder. With mayWrite, on folder itself:
+// a small temporary file is given a time with odd nanoseconds and one from before 1980,
+// both read back, and the file is looked up under its name in other letter case; then it
+// is removed. A dry run (mayWrite false), and a folder that cannot be written, write
+// nothing: letter case is tried on a name the folder (or its parent) holds, and the times
+// come from the file system's type, coarsened to whole seconds when the folder's own
+// times hold no fraction of a second.
+DestinationTraits learnDestinationTraits(const QString &folder, bool mayWrite);
+
+// The precision with which a file system kept the time written (nanoseconds since the
+// epoch) as read back: the coarsest usual step that the time read lies on and that lies
+// closer than one step to the time written; 0 when none does (the time was not kept).
+qint64 precisionFromReadBack(qint64 writtenNs, qint64 readNs);
+
+// The traits of each destination file system, learnt once per run.
+class DestinationProbes
+{
+public:
+    explicit DestinationProbes(bool mayWrite) : m_mayWrite(mayWrite) {}
+    DestinationTraits traitsOf(const QString &folder);
+
+private:
+    bool m_mayWrite;
+    QHash<quint64, DestinationTraits> m_byDevice;
+};
