@@ -60,6 +60,8 @@ void reportOutcome(Console &console, const SyncOutcome &outcome)
     }
     if (const QString counts = fileCountsLogText(outcome); !counts.isEmpty())
         console.message(counts);
+    if (const QString removed = removedRevisionsLogText(outcome); !removed.isEmpty())
+        console.message(removed);
 }
 
 // A dry run has shown its failures already, set by set.
@@ -78,6 +80,8 @@ void logOutcome(const SyncOutcome &outcome)
         logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
     if (const QString counts = fileCountsLogText(outcome); !counts.isEmpty())
         logEvent(EventCode::None, counts);
+    if (const QString removed = removedRevisionsLogText(outcome); !removed.isEmpty())
+        logEvent(EventCode::None, removed);
     const OutcomeReport report = outcomeReport(outcome.code);
     logEvent(report.eventCode, report.eventText);
 }

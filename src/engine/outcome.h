@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -22,6 +23,7 @@ struct FailedCopy {
     QString source;
     QString destination;
     QString reason;
+    bool removal = false; // not a copy: the old revision at destination could not be removed
 };
 
 // How many files a run copied, and how many it left alone because their copies were the
@@ -41,6 +43,8 @@ struct SyncOutcome {
     QList<FailedCopy> failures;
     bool changedOnly = false; // the run compared files with their copies
     FileCounts files;
+    bool revisionRules = false;   // some set lets old revisions go by its rules
+    QStringList removedRevisions; // the old revisions removed (by a dry run: to be removed)
 };
 
 // How the synchronize command reports an outcome: the message box text (empty for none),
@@ -59,6 +63,16 @@ QString failedCopyLogText(const FailedCopy &failure);
 // run that copied everything.
 QString fileCountsLogText(const SyncOutcome &outcome);
 
+// The line logged at the end of a run in which some set has rules for old revisions;
+// empty otherwise.
+QString removedRevisionsLogText(const SyncOutcome &outcome);
+
+// The removed old revisions, one a line, cut at maxLines like the failed copies.
+QString removedRevisionsDetails(const QStringList &removed, int maxLines = 300);
+
 // The failed copies, one a line with destination and reason, for the details of the
 // errors box: at most maxLines of them, then how many more there are.
 QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines = 300);
+
+// The details of the outcome box: the failed copies, then the removed old revisions.
+QString outcomeDetails(const SyncOutcome &outcome);

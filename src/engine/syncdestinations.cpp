@@ -2,6 +2,10 @@
 
 #include "filenames.h"
 #include "folderlisting.h"
+#include "unchangedfiles.h"
+
+#include <algorithm>
+#include <limits>
 
 #include <utility>
 
@@ -26,8 +30,46 @@ DestinationFolder readDestinationFolder(const QString &folder)
     return result;
 }
 
-RevisionNamer::RevisionNamer(QSet<QString> taken) : m_taken(std::move(taken))
-{}
+RevisionNamer::RevisionNamer(QSet<QString> taken, bool afterHighest)
+    : m_taken(std::move(taken)), m_afterHighest(afterHighest)
+{
+    if (!m_afterHighest)
+        return;
+    const QSet<QString> listed = m_taken;
+    for (const QString &name : listed)
+        take(name);
+}
+
+void RevisionNamer::take(const QString &name)
+{
+    m_taken.insert(name);
+    if (!m_afterHighest)
+        return;
+    const QString folded = name.toCaseFolded();
+    QString plainName;
+    qint32 number = 0;
+    if (!parseRevisionName(folded, plainName, number)) {
+        plainName = folded;
+        number = 1;
+    }
+    qint32 &highest = m_highest[plainName];
+    highest = std::max(highest, number);
+    // The name is also a plain name of its own (a_2.txt may be a file of the set).
+    if (number > 1) {
+        qint32 &asPlain = m_highest[folded];
+        asPlain = std::max(asPlain, 1);
+    }
+}
+
+QString RevisionNamer::nextName(const QString &name) const
+{
+    if (!m_afterHighest)
+        return firstFreeName(name);
+    const qint32 highest = m_highest.value(name.toCaseFolded(), 0);
+    if (highest == std::numeric_limits<qint32>::max())
+        return firstFreeName(name);
+    return highest == 0 ? name : revisionFileName(name, highest + 1);
+}
 
 QString RevisionNamer::firstFreeName(const QString &name) const
 {
@@ -42,17 +84,17 @@ QString RevisionNamer::nameFor(const QString &name)
     const auto chosen = m_chosen.constFind(name);
     if (chosen != m_chosen.cend())
         return *chosen;
-    const QString candidate = firstFreeName(name);
-    m_taken.insert(candidate);
+    const QString candidate = nextName(name);
+    take(candidate);
     m_chosen.insert(name, candidate);
     return candidate;
 }
 
 QString RevisionNamer::nameAfterTaken(const QString &name)
 {
-    m_taken.insert(m_chosen.value(name, name));
-    const QString candidate = firstFreeName(name);
-    m_taken.insert(candidate);
+    take(m_chosen.value(name, name));
+    const QString candidate = nextName(name);
+    take(candidate);
     m_chosen.insert(name, candidate);
     return candidate;
 }

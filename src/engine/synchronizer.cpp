@@ -5,6 +5,7 @@
 #include "filecopier.h"
 #include "filenames.h"
 #include "globals.h"
+#include "retentionstage.h"
 #include "syncplan.h"
 #include "syncpreview.h"
 #include "syncsources.h"
@@ -82,7 +83,7 @@ public:
     Run(const SettingsRecord &settings, SyncHost &host, const std::atomic<bool> *stopNow,
         SyncOutcome &outcome, SyncPreview *preview)
         : m_settings(settings), m_host(host), m_stopNow(stopNow), m_failures(outcome.failures),
-          m_files(outcome.files), m_preview(preview)
+          m_files(outcome.files), m_preview(preview), m_outcome(outcome)
     {}
 
     int processSet(int number, const SyncSet &set);
@@ -94,6 +95,7 @@ private:
     std::optional<int> checkSpace(const SyncSet &set, const SetPlan &plan);
     int copyAll(SetPlan &plan);
     int showPlan(const SetPlan &plan);
+    void retireOldRevisions(const SetPlan &plan, const QList<FailedCopy> &made);
     bool ask(const QString &question);
 
     const SettingsRecord &m_settings;
@@ -102,6 +104,8 @@ private:
     QList<FailedCopy> &m_failures;
     FileCounts &m_files;
     SyncPreview *m_preview;
+    SyncOutcome &m_outcome;
+    RetentionRules m_rules;
     bool m_asked = false;
 };
 
@@ -160,6 +164,8 @@ std::optional<int> Run::checkSpace(const SyncSet &set, const SetPlan &plan)
 int Run::processSet(int number, const SyncSet &set)
 {
     m_asked = false;
+    m_rules = retentionRulesOf(set);
+    m_outcome.revisionRules = m_outcome.revisionRules || m_rules.isOn();
     if (m_preview)
         m_preview->beginSet(number, set);
     const bool folderSource = namesFolder(set.source);
@@ -198,8 +204,12 @@ int Run::processSet(int number, const SyncSet &set)
         leaveOutUnchangedFile(plan);
     }
     m_files.unchanged += int(plan.unchanged.size());
-    if (plan.jobs.isEmpty())
-        return m_preview ? showPlan(plan) : Outcome::Success;
+    if (plan.jobs.isEmpty()) {
+        if (m_preview)
+            return showPlan(plan);
+        retireOldRevisions(plan, {});
+        return Outcome::Success;
+    }
     // Copies that cannot even be tried need no room.
     if (const auto end = plan.refusal.isEmpty() ? checkSpace(set, plan) : std::nullopt)
         return *end;
@@ -214,7 +224,19 @@ int Run::showPlan(const SetPlan &plan)
     m_failures.append(failures);
     m_files.copied += int(plan.jobs.size() - failures.size());
     m_preview->showPlan(plan, failures);
+    retireOldRevisions(plan, copiesToMake(plan, failures));
     return Outcome::Success;
+}
+
+// Once a set's copies are in place and flushed, or for a dry run as if they were.
+void Run::retireOldRevisions(const SetPlan &plan, const QList<FailedCopy> &made)
+{
+    const RetentionResult result =
+        retirePlanRevisions(plan, made, m_rules, m_preview ? RetentionMode::Foresee : RetentionMode::Remove);
+    m_outcome.removedRevisions.append(result.removed);
+    m_failures.append(result.failures);
+    if (m_preview && m_rules.isOn())
+        m_preview->showRemovals(result.removed);
 }
 
 int Run::copyAll(SetPlan &plan)
@@ -268,7 +290,11 @@ int Run::copyAll(SetPlan &plan)
             }
         } else {
             m_files.copied += int(copied.size());
+            if (!stopping())
+                retireOldRevisions(plan, copied);
         }
+    } else if (!stopping()) {
+        retireOldRevisions(plan, copied);
     }
     return stopping() ? Outcome::Cancelled : Outcome::Success;
 }

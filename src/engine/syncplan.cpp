@@ -1,6 +1,7 @@
 #include "syncplan.h"
 
 #include "filenames.h"
+#include "revisionretention.h"
 #include "syncdestinations.h"
 #include "syncsources.h"
 
@@ -60,7 +61,7 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
                                       "can be chosen: ") +
                        existing.error.description;
     RevisionNamer &namer = plan.revisionNames;
-    namer = RevisionNamer(set.saveRevisions ? existing.names : QSet<QString>());
+    namer = RevisionNamer(set.saveRevisions ? existing.names : QSet<QString>(), retentionRulesOf(set).isOn());
     plan.jobs.reserve(files.size());
     if (changedOnly)
         plan.unchanged.reserve(files.size());

@@ -134,12 +134,13 @@ void SyncCommand::onRunEnded()
 
     const OutcomeReport report = outcomeReport(m_outcome.code);
     if (!report.message.isEmpty() && !m_stopping)
-        showMessage(report.message, MessageIcon::Information, MessageButtons::Ok,
-                    failedCopiesDetails(m_outcome.failures));
+        showMessage(report.message, MessageIcon::Information, MessageButtons::Ok, outcomeDetails(m_outcome));
     for (const FailedCopy &failure : std::as_const(m_outcome.failures))
         logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
     if (const QString counts = fileCountsLogText(m_outcome); !counts.isEmpty())
         logEvent(EventCode::None, counts);
+    if (const QString removed = removedRevisionsLogText(m_outcome); !removed.isEmpty())
+        logEvent(EventCode::None, removed);
     logEvent(report.eventCode, report.eventText);
     computeNextSync();
     m_busy = false;

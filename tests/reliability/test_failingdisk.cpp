@@ -35,15 +35,18 @@ private slots:
     {
         QTest::addColumn<bool>("earlierCopies");
         QTest::addColumn<bool>("revisions");
-        QTest::newRow("new copies") << false << false;
-        QTest::newRow("over earlier copies") << true << false;
-        QTest::newRow("revisions") << true << true;
+        QTest::addColumn<int>("keepAtMost"); // a rule that would remove the earlier copies
+        QTest::newRow("new copies") << false << false << 0;
+        QTest::newRow("over earlier copies") << true << false << 0;
+        QTest::newRow("revisions") << true << true << 0;
+        QTest::newRow("revisions, rules remove nothing") << true << true << 1;
     }
     void failedFlushFailsEveryCopyOfTheSet()
     {
         SKIP_UNLESS_ROOT();
         QFETCH(bool, earlierCopies);
         QFETCH(bool, revisions);
+        QFETCH(int, keepAtMost);
         ScratchMount backing;
         QVERIFY2(backing.mountTmpfs(QStringLiteral("size=24m")), qPrintable(backing.lastError()));
         ScratchMount disk;
@@ -61,9 +64,9 @@ private slots:
         fillFreeSpace(backing.folder());
 
         ScriptedSyncHost host;
-        const SyncOutcome outcome =
-            synchronizeSets({makeSet(dirs.folder(QStringLiteral("src")), disk.folder(), revisions)},
-                            settingsWithoutWarnings(), host);
+        SyncSet set = makeSet(dirs.folder(QStringLiteral("src")), disk.folder(), revisions);
+        set.keepRevisionsAtMost = keepAtMost;
+        const SyncOutcome outcome = synchronizeSets({set}, settingsWithoutWarnings(), host);
 
         QCOMPARE(outcome.code, Outcome::FilesFailed);
         QCOMPARE(host.sources.size(), names.size());
@@ -74,6 +77,12 @@ private slots:
                      qPrintable(failure.reason));
         }
         QCOMPARE(failed, host.sources);
+        // The earlier revisions stay: nothing is removed after a failed flush.
+        QVERIFY(outcome.removedRevisions.isEmpty());
+        for (const QString &name : names) {
+            if (revisions)
+                QCOMPARE(SyncFolders::read(disk.folder() + name), QByteArray("earlier"));
+        }
     }
 };
 
