@@ -74,7 +74,8 @@ RunError removeRevision(int folderFd, const QString &folder, const QString &name
 
 // The stage in one folder.
 void retireIn(const QString &folder, const QList<RetainedName> &names, const RetentionRules &rules,
-              RetentionMode mode, const QList<ListedFile> &planned, RetentionResult &result)
+              RetentionMode mode, const QList<ListedFile> &planned, const std::atomic<bool> *stopNow,
+              RetentionResult &result)
 {
     QList<ListedFile> listing;
     // The age rule needs every revision's time; the count rule only names.
@@ -93,6 +94,8 @@ void retireIn(const QString &folder, const QList<RetainedName> &names, const Ret
     const qint64 now = programClock().now().toSecsSinceEpoch();
     const QStringList chosen = chooseOldRevisions(listing, names, rules, now, sameEntryIn(folderFd.fd()));
     for (const QString &name : chosen) {
+        if (stopNow && stopNow->load())
+            return;
         const RunError error =
             mode == RetentionMode::Remove ? removeRevision(folderFd.fd(), folder, name) : RunError();
         if (error.isError())
@@ -110,7 +113,8 @@ RetainedFile retainedFileOf(const QString &source, const QString &copyPath, bool
 }
 
 RetentionResult retireOldRevisions(const QList<RetainedFile> &files, const RetentionRules &rules,
-                                   RetentionMode mode, const QHash<QString, QString> &plannedCopies)
+                                   RetentionMode mode, const QHash<QString, QString> &plannedCopies,
+                                   const std::atomic<bool> *stopNow)
 {
     RetentionResult result;
     if (!rules.isOn())
@@ -129,13 +133,14 @@ RetentionResult retireOldRevisions(const QList<RetainedFile> &files, const Reten
         names.reserve(folder->size());
         for (auto it = folder->cbegin(); it != folder->cend(); ++it)
             names.append({it.key(), it.value()});
-        retireIn(folder.key(), names, rules, mode, plannedByFolder.value(folder.key()), result);
+        retireIn(folder.key(), names, rules, mode, plannedByFolder.value(folder.key()), stopNow, result);
     }
     return result;
 }
 
 RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<FailedCopy> &made,
-                                    const RetentionRules &rules, RetentionMode mode)
+                                    const RetentionRules &rules, RetentionMode mode,
+                                    const std::atomic<bool> *stopNow)
 {
     if (!rules.isOn())
         return {};
@@ -149,7 +154,7 @@ RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<FailedCopy>
     }
     for (const CopyJob &job : plan.unchanged)
         files.append(retainedFileOf(job.source, job.destination, false));
-    return retireOldRevisions(files, rules, mode, planned);
+    return retireOldRevisions(files, rules, mode, planned, stopNow);
 }
 
 QList<FailedCopy> copiesToMake(const SetPlan &plan, const QList<FailedCopy> &failures)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+
 // One file of a set for the retention stage: the path of its plain name in the
 // destination, and whether this run put a new revision of it in place.
 struct RetainedFile {
@@ -33,15 +35,18 @@ enum class RetentionMode { Remove, Foresee };
 // the files once, now, and chooses by the rules what chooseOldRevisions does, comparing
 // names as that folder's file system does; then removes the chosen revisions in that
 // order. plannedCopies (destination path -> source path) are the copies a dry run would
-// make, taken with their sources' times.
+// make, taken with their sources' times. When stopNow becomes true (the program is ending)
+// no further revision is removed: the ones left are the newer ones.
 RetentionResult retireOldRevisions(const QList<RetainedFile> &files, const RetentionRules &rules,
-                                   RetentionMode mode, const QHash<QString, QString> &plannedCopies = {});
+                                   RetentionMode mode, const QHash<QString, QString> &plannedCopies = {},
+                                   const std::atomic<bool> *stopNow = nullptr);
 
 // The stage for one set's plan: made are the copies put in place (each source, and the
 // path it landed at); a dry run passes the copies it would make. A file whose copy failed
 // is not among them and keeps all its revisions.
 RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<FailedCopy> &made,
-                                    const RetentionRules &rules, RetentionMode mode);
+                                    const RetentionRules &rules, RetentionMode mode,
+                                    const std::atomic<bool> *stopNow = nullptr);
 
 // The copies a dry run would make, as made: every copy of the plan but those that would
 // fail, under its planned name.

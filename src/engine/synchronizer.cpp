@@ -231,8 +231,8 @@ int Run::showPlan(const SetPlan &plan)
 // Once a set's copies are in place and flushed, or for a dry run as if they were.
 void Run::retireOldRevisions(const SetPlan &plan, const QList<FailedCopy> &made)
 {
-    const RetentionResult result =
-        retirePlanRevisions(plan, made, m_rules, m_preview ? RetentionMode::Foresee : RetentionMode::Remove);
+    const RetentionResult result = retirePlanRevisions(
+        plan, made, m_rules, m_preview ? RetentionMode::Foresee : RetentionMode::Remove, m_stopNow);
     m_outcome.removedRevisions.append(result.removed);
     m_failures.append(result.failures);
     if (m_preview && m_rules.isOn())

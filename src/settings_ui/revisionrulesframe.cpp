@@ -43,7 +43,8 @@ RevisionRulesFrame::RevisionRulesFrame(std::function<void(qint32, qint32)> chang
 {
     setObjectName(QStringLiteral("frmRevRules"));
     auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(16, 8, 16, 12);
+    grid->setContentsMargins(16, 4, 16, 6);
+    grid->setVerticalSpacing(4);
     const auto addRow = [&](int row, const QString &name, const QString &before, QLineEdit *box,
                             const QString &after) {
         auto *label = namedWidget<QLabel>(name + QLatin1Char('1'), before, this);

@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "retentionstage.h"
 #include "synchronizer.h"
 #include "syncpreview.h"
 #include "synctestsupport.h"
@@ -247,6 +248,24 @@ private slots:
             SyncFolders::entries(destination),
             (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt"), QStringLiteral("a_3.txt")}));
         QCOMPARE(SyncFolders::read(destination + QStringLiteral("a_2.txt")), QByteArray("newest a"));
+    }
+
+    // A run told to stop (the program is ending) removes no further revision.
+    void stopRemovesNothingMore()
+    {
+        SyncFolders dirs;
+        revisionsOfA(dirs, 3);
+        const QString destination = dirs.folder(QStringLiteral("dst"));
+        const std::atomic<bool> stop = true;
+        const RetentionResult result = retireOldRevisions({{destination + QStringLiteral("a.txt"), true}},
+                                                          {1, 0}, RetentionMode::Remove, {}, &stop);
+        QVERIFY(result.removed.isEmpty());
+        QVERIFY(result.failures.isEmpty());
+        QCOMPARE(SyncFolders::entries(destination).size(), 3);
+        QCOMPARE(
+            retireOldRevisions({{destination + QStringLiteral("a.txt"), true}}, {1, 0}, RetentionMode::Remove)
+                .removed.size(),
+            2);
     }
 
     // The log line and the details of the outcome box.
