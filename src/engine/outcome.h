@@ -12,7 +12,9 @@ namespace Outcome {
 constexpr int Success = 0;
 constexpr int Cancelled = 1;
 constexpr int NoSets = 2;
-constexpr int FilesFailed = 3; // every set was processed, but some files could not be copied
+// every set was processed or skipped, but some files could not be copied or some sets were
+// skipped because their sources could not be found
+constexpr int FilesFailed = 3;
 constexpr int WarningDeclined = -1;
 constexpr int DriveCheckDeclined = -2;
 constexpr int DriveMissing = -3;
@@ -24,6 +26,13 @@ struct FailedCopy {
     QString destination;
     QString reason;
     bool removal = false; // not a copy: the old revision at destination could not be removed
+};
+
+// A set the run went past: its source could not be found, and the user chose to go on.
+struct SkippedSet {
+    int number = 0; // counted from 1, as the progress counts the sets
+    QString source;
+    QString reason;
 };
 
 // How many files a run copied, and how many it left alone because their copies were the
@@ -41,6 +50,7 @@ struct SyncOutcome {
 
     int code = Outcome::Success;
     QList<FailedCopy> failures;
+    QList<SkippedSet> skippedSets;
     bool changedOnly = false; // the run compared files with their copies
     FileCounts files;
     bool revisionRules = false;   // some set lets old revisions go by its rules
@@ -59,6 +69,9 @@ OutcomeReport outcomeReport(int code);
 // The extra text of the code-64 line logged for each failed copy.
 QString failedCopyLogText(const FailedCopy &failure);
 
+// The extra text of the code-64 line logged for a skipped set.
+QString skippedSetLogText(const SkippedSet &skipped);
+
 // The line logged at the end of a run that copied only new and changed files; empty for a
 // run that copied everything.
 QString fileCountsLogText(const SyncOutcome &outcome);
@@ -73,6 +86,17 @@ QString removedRevisionsDetails(const QStringList &removed, int maxLines = 300);
 // The failed copies, one a line with destination and reason, for the details of the
 // errors box: at most maxLines of them, then how many more there are.
 QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines = 300);
+// The details of a run's failure box: the skipped sets, then the failed copies as above,
+// then the old revisions removed.
+QString outcomeDetails(const SyncOutcome &outcome, int maxLines = 300);
 
-// The details of the outcome box: the failed copies, then the removed old revisions.
-QString outcomeDetails(const SyncOutcome &outcome);
+// Whether a run ended without doing its work for a reason other than a cancel: the outcomes
+// that desktop notifications tell of.
+bool isFailedOutcome(int code);
+// A desktop notification's title and text for such an outcome.
+QString failedOutcomeSummary();
+QString failedOutcomeNotificationText(const SyncOutcome &outcome);
+
+// The lines a run's end writes to the event log: each skipped set and failed copy, the file
+// counts, the count of old revisions removed, then the outcome's own line.
+void logOutcome(const SyncOutcome &outcome);

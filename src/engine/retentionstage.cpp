@@ -4,9 +4,9 @@
 #include "descriptor.h"
 #include "filenames.h"
 #include "folderlisting.h"
+#include "nativepaths.h"
 #include "runerror.h"
 
-#include <QFile>
 #include <QMap>
 #include <QSet>
 
@@ -23,7 +23,7 @@ QString folderOf(const QString &path)
 
 bool statEntry(int folderFd, const QString &name, struct stat &st)
 {
-    return ::fstatat(folderFd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return ::fstatat(folderFd, nativePath(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Asks the file system itself whether wanted finds the file listed as listedName, as one
@@ -41,13 +41,13 @@ SameEntry sameEntryIn(int folderFd)
     };
 }
 
-// A copy a dry run would make, as the folder's listing would then show it.
-ListedFile plannedCopy(const QString &destination, const QString &source)
+// A copy made since a listing, or one a dry run would make, as a listing would show it.
+ListedFile listedCopy(const QString &destination, const QString &source)
 {
     ListedFile file;
     file.name = fileNameOf(destination);
     struct stat st;
-    if (::stat(QFile::encodeName(source).constData(), &st) == 0) {
+    if (::stat(nativePath(source).constData(), &st) == 0) {
         file.size = st.st_size;
         file.modified = {qint64(st.st_mtim.tv_sec), qint32(st.st_mtim.tv_nsec)};
     }
@@ -63,26 +63,39 @@ FailedCopy failedRemoval(const QString &path, const QString &reason)
     return failure;
 }
 
-// Removes a chosen revision by its name in the folder. Only a file is removed: a folder
-// that took the name since the listing makes the removal fail.
-RunError removeRevision(int folderFd, const QString &folder, const QString &name)
+// Removes a chosen revision by its name in the folder; returns 0 or the error number. Only
+// a file is removed: a folder that took the name since the listing makes the removal fail.
+int removeRevision(int folderFd, const QString &name)
 {
-    if (::unlinkat(folderFd, QFile::encodeName(name).constData(), 0) != 0)
-        return errorFromErrno(errno, folder + name);
-    return RunError();
+    return ::unlinkat(folderFd, nativePath(name).constData(), 0) == 0 ? 0 : errno;
 }
 
 // The stage in one folder.
+// The files of folder: as the known listing had them, with the copies made since, or as
+// listed now (where a dry run's copies are still to be counted).
+RunError listingOf(const QString &folder, const RetentionRules &rules, RetentionMode mode,
+                   const QList<ListedFile> &copies, const KnownListing &known, QList<ListedFile> &listing)
+{
+    if (known.contents && known.folder == folder && !known.contents->error.isError()) {
+        listing = known.contents->files.values();
+        listing.append(copies);
+        return RunError();
+    }
+    // The age rule needs every revision's time; the count rule only names.
+    const RunError error = rules.olderThanDays > 0 ? listFolderFilesUnsorted(folder, listing)
+                                                   : listFolderFilesUnsized(folder, listing);
+    if (mode == RetentionMode::Foresee)
+        listing.append(copies);
+    return error;
+}
+
 void retireIn(const QString &folder, const QList<RetainedName> &names, const RetentionRules &rules,
-              RetentionMode mode, const QList<ListedFile> &planned, const std::atomic<bool> *stopNow,
-              RetentionResult &result)
+              RetentionMode mode, const QList<ListedFile> &copies, const std::atomic<bool> *stopNow,
+              const KnownListing &known, RetentionResult &result)
 {
     QList<ListedFile> listing;
-    // The age rule needs every revision's time; the count rule only names.
-    const RunError listed = rules.olderThanDays > 0 ? listFolderFilesUnsorted(folder, listing)
-                                                    : listFolderFilesUnsized(folder, listing);
-    const Descriptor folderFd(
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const RunError listed = listingOf(folder, rules, mode, copies, known, listing);
+    const Descriptor folderFd(::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (listed.isError() || folderFd.fd() < 0) {
         const RunError error = listed.isError() ? listed : errorFromErrno(errno, folder);
         result.failures.append(
@@ -90,16 +103,18 @@ void retireIn(const QString &folder, const QList<RetainedName> &names, const Ret
                                       error.description));
         return;
     }
-    listing.append(planned);
     const qint64 now = programClock().now().toSecsSinceEpoch();
     const QStringList chosen = chooseOldRevisions(listing, names, rules, now, sameEntryIn(folderFd.fd()));
     for (const QString &name : chosen) {
         if (stopNow && stopNow->load())
             return;
-        const RunError error =
-            mode == RetentionMode::Remove ? removeRevision(folderFd.fd(), folder, name) : RunError();
-        if (error.isError())
-            result.failures.append(failedRemoval(folder + name, error.description));
+        const int err = mode == RetentionMode::Remove ? removeRevision(folderFd.fd(), name) : 0;
+        // One that went since the listing is gone as the rules wanted.
+        if (err == ENOENT)
+            continue;
+        if (err != 0)
+            result.failures.append(
+                failedRemoval(folder + name, errorFromErrno(err, folder + name).description));
         else
             result.removed.append(folder + name);
     }
@@ -113,8 +128,8 @@ RetainedFile retainedFileOf(const QString &source, const QString &copyPath, bool
 }
 
 RetentionResult retireOldRevisions(const QList<RetainedFile> &files, const RetentionRules &rules,
-                                   RetentionMode mode, const QHash<QString, QString> &plannedCopies,
-                                   const std::atomic<bool> *stopNow)
+                                   RetentionMode mode, const QHash<QString, QString> &copies,
+                                   const std::atomic<bool> *stopNow, const KnownListing &known)
 {
     RetentionResult result;
     if (!rules.isOn())
@@ -125,15 +140,16 @@ RetentionResult retireOldRevisions(const QList<RetainedFile> &files, const Reten
         bool &newRevision = byFolder[folderOf(file.plainPath)][fileNameOf(file.plainPath)];
         newRevision = newRevision || file.newRevision;
     }
-    QMap<QString, QList<ListedFile>> plannedByFolder;
-    for (auto it = plannedCopies.cbegin(); it != plannedCopies.cend(); ++it)
-        plannedByFolder[folderOf(it.key())].append(plannedCopy(it.key(), it.value()));
+    QMap<QString, QList<ListedFile>> copiesByFolder;
+    for (auto it = copies.cbegin(); it != copies.cend(); ++it)
+        copiesByFolder[folderOf(it.key())].append(listedCopy(it.key(), it.value()));
     for (auto folder = byFolder.cbegin(); folder != byFolder.cend(); ++folder) {
         QList<RetainedName> names;
         names.reserve(folder->size());
         for (auto it = folder->cbegin(); it != folder->cend(); ++it)
             names.append({it.key(), it.value()});
-        retireIn(folder.key(), names, rules, mode, plannedByFolder.value(folder.key()), stopNow, result);
+        retireIn(folder.key(), names, rules, mode, copiesByFolder.value(folder.key()), stopNow, known,
+                 result);
     }
     return result;
 }
@@ -146,15 +162,15 @@ RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<FailedCopy>
         return {};
     QList<RetainedFile> files;
     files.reserve(made.size() + plan.unchanged.size());
-    QHash<QString, QString> planned;
+    QHash<QString, QString> copies;
     for (const FailedCopy &copy : made) {
         files.append(retainedFileOf(copy.source, copy.destination, true));
-        if (mode == RetentionMode::Foresee)
-            planned.insert(copy.destination, copy.source);
+        copies.insert(copy.destination, copy.source);
     }
     for (const CopyJob &job : plan.unchanged)
         files.append(retainedFileOf(job.source, job.destination, false));
-    return retireOldRevisions(files, rules, mode, planned, stopNow);
+    return retireOldRevisions(files, rules, mode, copies, stopNow,
+                              {plan.destinationFolder, &plan.destinationListing});
 }
 
 QList<FailedCopy> copiesToMake(const SetPlan &plan, const QList<FailedCopy> &failures)

@@ -27,19 +27,27 @@ struct RetentionResult {
     QList<FailedCopy> failures; // old revisions that could not be removed or looked at, and why
 };
 
+// A folder's listing taken a moment ago (by the plan), which spares listing it again.
+struct KnownListing {
+    QString folder;
+    const DestinationFolder *contents = nullptr;
+};
+
 // Removes: the run's own stage, after a set's checked flush. Foresees: a dry run's, which
 // counts the copies it would make as made and removes nothing.
 enum class RetentionMode { Remove, Foresee };
 
-// The only place where anything at a destination is removed. Lists each folder that holds
-// the files once, now, and chooses by the rules what chooseOldRevisions does, comparing
-// names as that folder's file system does; then removes the chosen revisions in that
-// order. plannedCopies (destination path -> source path) are the copies a dry run would
-// make, taken with their sources' times. When stopNow becomes true (the program is ending)
-// no further revision is removed: the ones left are the newer ones.
+// The only place where anything at a destination is removed. Takes each folder that holds
+// the files as listed once (known, or listed now), chooses by the rules what
+// chooseOldRevisions does, comparing names as that folder's file system does, and removes
+// the chosen revisions in that order. copies (destination path -> source path) are the
+// copies made since the known listing, or the copies a dry run would make, taken with
+// their sources' times. When stopNow becomes true (the program is ending) no further
+// revision is removed: the ones left are the newer ones.
 RetentionResult retireOldRevisions(const QList<RetainedFile> &files, const RetentionRules &rules,
-                                   RetentionMode mode, const QHash<QString, QString> &plannedCopies = {},
-                                   const std::atomic<bool> *stopNow = nullptr);
+                                   RetentionMode mode, const QHash<QString, QString> &copies = {},
+                                   const std::atomic<bool> *stopNow = nullptr,
+                                   const KnownListing &known = {});
 
 // The stage for one set's plan: made are the copies put in place (each source, and the
 // path it landed at); a dry run passes the copies it would make. A file whose copy failed

@@ -23,34 +23,65 @@ QString folded(const QString &name)
 struct Revision {
     qint32 number = 0;
     const ListedFile *file = nullptr;
+    bool folded = false; // the listed name is its own folded form
 };
 
 // The regular files of a listing by the folded plain name of the file they are a revision
-// of, with their numbers: every name that could be a revision of something.
-QHash<QString, QList<Revision>> revisionsByPlainName(const QList<ListedFile> &listing)
+// of, with their numbers: every name that could be a revision of one of plainNames.
+QHash<QString, QList<Revision>> revisionsByPlainName(const QList<ListedFile> &listing,
+                                                     const QSet<QString> &plainNames)
 {
     QHash<QString, QList<Revision>> byPlainName;
+    byPlainName.reserve(plainNames.size());
     QString plainName;
     qint32 number = 0;
     for (const ListedFile &file : listing) {
-        if (file.link || !file.nameIsValid)
+        if (file.link)
             continue;
         const QString name = folded(file.name);
-        byPlainName[name].append({1, &file});
-        if (parseRevisionName(name, plainName, number))
-            byPlainName[plainName].append({number, &file});
+        const bool same = name == file.name;
+        if (plainNames.contains(name))
+            byPlainName[name].append({1, &file, same});
+        if (parseRevisionName(name, plainName, number) && plainNames.contains(plainName))
+            byPlainName[plainName].append({number, &file, same});
     }
     return byPlainName;
 }
 
+// The names of a listing, asked for only where a name differs in letter case.
+class ExactNames
+{
+public:
+    explicit ExactNames(const QList<ListedFile> &listing) : m_listing(listing) {}
+    bool contains(const QString &name)
+    {
+        if (m_names.isEmpty()) {
+            m_names.reserve(m_listing.size());
+            for (const ListedFile &file : m_listing)
+                m_names.insert(file.name);
+        }
+        return m_names.contains(name);
+    }
+
+private:
+    const QList<ListedFile> &m_listing;
+    QSet<QString> m_names;
+};
+
 // The revisions of name among the candidates, as the file system tells names apart: a
 // name listed exactly is itself; one listed only in other letter case is it only where
 // the file system finds it under that name. Sorted oldest first.
-QList<Revision> revisionsOf(const QString &name, const QList<Revision> &candidates,
-                            const QSet<QString> &listedExactly, const SameEntry &sameEntry)
+QList<Revision> revisionsOf(const QString &name, const QList<Revision> &candidates, ExactNames &listedExactly,
+                            const SameEntry &sameEntry)
 {
+    // Where both names are their own folded forms, the folded match is the exact one.
+    const bool nameFolded = folded(name) == name;
     QList<Revision> found;
     for (const Revision &candidate : candidates) {
+        if (nameFolded && candidate.folded) {
+            found.append(candidate);
+            continue;
+        }
         const QString wanted = candidate.number == 1 ? name : revisionFileName(name, candidate.number);
         if (candidate.file->name == wanted ||
             (!listedExactly.contains(wanted) && sameEntry(candidate.file->name, wanted)))
@@ -76,15 +107,12 @@ QStringList chooseOldRevisions(const QList<ListedFile> &listing, const QList<Ret
     QStringList chosen;
     if (!rules.isOn() || files.isEmpty())
         return chosen;
-    const QHash<QString, QList<Revision>> byPlainName = revisionsByPlainName(listing);
-    QSet<QString> listedExactly;
-    listedExactly.reserve(listing.size());
-    for (const ListedFile &file : listing)
-        listedExactly.insert(file.name);
     // The plain names of the set's own files are never taken for a revision of another.
     QSet<QString> plainNames;
     for (const RetainedName &file : files)
         plainNames.insert(folded(file.name));
+    const QHash<QString, QList<Revision>> byPlainName = revisionsByPlainName(listing, plainNames);
+    ExactNames listedExactly(listing);
     QSet<QString> chosenAlready; // a file listed twice in the set is looked at once
     const qint64 oldestKept = nowSeconds - qint64(rules.olderThanDays) * SecondsPerDay;
     for (const RetainedName &file : files) {

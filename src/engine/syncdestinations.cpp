@@ -19,9 +19,6 @@ DestinationFolder readDestinationFolder(const QString &folder)
     result.names.reserve(files.size());
     result.files.reserve(files.size());
     for (const ListedFile &file : files) {
-        // A name that is not valid text cannot be one that a copy is given.
-        if (!file.nameIsValid)
-            continue;
         result.names.insert(file.name);
         result.files.insert(file.name, file);
         if (!file.hidden)
@@ -32,19 +29,28 @@ DestinationFolder readDestinationFolder(const QString &folder)
 
 RevisionNamer::RevisionNamer(QSet<QString> taken, bool afterHighest)
     : m_taken(std::move(taken)), m_afterHighest(afterHighest)
+{}
+
+// The highest numbers are worked out when the first name is asked for: a set whose files
+// are all unchanged asks for none.
+void RevisionNamer::indexTaken()
 {
-    if (!m_afterHighest)
+    if (m_indexed)
         return;
-    const QSet<QString> listed = m_taken;
-    for (const QString &name : listed)
-        take(name);
+    m_indexed = true;
+    for (const QString &name : std::as_const(m_taken))
+        countNumber(name);
 }
 
 void RevisionNamer::take(const QString &name)
 {
     m_taken.insert(name);
-    if (!m_afterHighest)
-        return;
+    if (m_indexed)
+        countNumber(name);
+}
+
+void RevisionNamer::countNumber(const QString &name)
+{
     const QString folded = name.toCaseFolded();
     QString plainName;
     qint32 number = 0;
@@ -61,10 +67,11 @@ void RevisionNamer::take(const QString &name)
     }
 }
 
-QString RevisionNamer::nextName(const QString &name) const
+QString RevisionNamer::nextName(const QString &name)
 {
     if (!m_afterHighest)
         return firstFreeName(name);
+    indexTaken();
     const qint32 highest = m_highest.value(name.toCaseFolded(), 0);
     if (highest == std::numeric_limits<qint32>::max())
         return firstFreeName(name);

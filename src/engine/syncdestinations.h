@@ -39,11 +39,14 @@ public:
 
 private:
     QString firstFreeName(const QString &name) const;
-    QString nextName(const QString &name) const;
+    QString nextName(const QString &name);
     void take(const QString &name);
+    void indexTaken();
+    void countNumber(const QString &name);
 
     QSet<QString> m_taken;
     QHash<QString, QString> m_chosen;
     bool m_afterHighest;
+    bool m_indexed = false;
     QHash<QString, qint32> m_highest; // with afterHighest: folded plain name -> highest number taken
 };

@@ -13,7 +13,6 @@
 struct CopyJob {
     QString source;
     QString destination;
-    bool nameIsValid = true;       // false: the listed name cannot be opened, so the copy fails
     bool destinationListed = true; // the destination folder's listing held the destination's name
 };
 
@@ -29,6 +28,8 @@ struct SetPlan {
     RevisionNamer revisionNames;
     // Set when the copies cannot even be tried: each of them fails with this reason.
     QString refusal;
+    // What the destination folder held when the plan was made, for the retention stage.
+    DestinationFolder destinationListing;
 };
 
 // The destination of a folder set is a folder, whether or not its text ends with "/".
@@ -46,6 +47,3 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
 // The same with the destination folder listed already.
 SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
                       const DestinationFolder &existing, const ChangeRule *changedOnly);
-
-// Why a listed file whose name is not valid UTF-8 was not copied.
-QString invalidNameReason();

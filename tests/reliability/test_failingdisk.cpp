@@ -1,8 +1,11 @@
+#include "paths.h"
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
 #include "scratchmount.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
+#include "tempconfig.h"
+#include "unsettledcopies.h"
 
 #include <QTest>
 
@@ -47,6 +50,7 @@ private slots:
         QFETCH(bool, earlierCopies);
         QFETCH(bool, revisions);
         QFETCH(int, keepAtMost);
+        TempConfig config; // the run may keep a record of its copies there
         ScratchMount backing;
         QVERIFY2(backing.mountTmpfs(QStringLiteral("size=24m")), qPrintable(backing.lastError()));
         ScratchMount disk;
@@ -63,10 +67,10 @@ private slots:
         QVERIFY(flushNow(disk.folder()));
         fillFreeSpace(backing.folder());
 
+        QList<SyncSet> sets{makeSet(dirs.folder(QStringLiteral("src")), disk.folder(), revisions)};
+        sets.first().keepRevisionsAtMost = keepAtMost;
         ScriptedSyncHost host;
-        SyncSet set = makeSet(dirs.folder(QStringLiteral("src")), disk.folder(), revisions);
-        set.keepRevisionsAtMost = keepAtMost;
-        const SyncOutcome outcome = synchronizeSets({set}, settingsWithoutWarnings(), host);
+        const SyncOutcome outcome = synchronizeSets(sets, settingsWithoutWarnings(), host);
 
         QCOMPARE(outcome.code, Outcome::FilesFailed);
         QCOMPARE(host.sources.size(), names.size());
@@ -83,6 +87,42 @@ private slots:
             if (revisions)
                 QCOMPARE(SyncFolders::read(disk.folder() + name), QByteArray("earlier"));
         }
+
+        // Those copies keep the size and time of their sources, yet may not be whole: the
+        // next run copies each of them again, also one that copies only new and changed files.
+        SettingsRecord changedOnly = settingsWithoutWarnings();
+        changedOnly.copyChangedOnly = true;
+        ScriptedSyncHost nextHost;
+        const SyncOutcome next = synchronizeSets(sets, changedOnly, nextHost);
+        QCOMPARE(next.files.unchanged, 0);
+        QCOMPARE(nextHost.sources, host.sources);
+    }
+
+    // Where even the mark could not be set, the record of unsettled copies has the next
+    // run copy them again; once made again and flushed, they leave it.
+    void recordedCopiesAreCopiedAgain()
+    {
+        TempConfig config;
+        SyncFolders dirs;
+        const QString source = dirs.file(QStringLiteral("src/a.bin"), "same");
+        const QString destination = dirs.folder(QStringLiteral("dst"));
+        SettingsRecord settings = settingsWithoutWarnings();
+        settings.copyChangedOnly = true;
+        const QList<SyncSet> sets{makeSet(dirs.folder(QStringLiteral("src")), destination)};
+        ScriptedSyncHost firstHost;
+        QCOMPARE(synchronizeSets(sets, settings, firstHost).files.copied, 1);
+        QVERIFY(!UnsettledCopies().add({destination + QStringLiteral("a.bin")}).isError());
+
+        for (const int copied : {1, 0}) {
+            ScriptedSyncHost host;
+            const SyncOutcome outcome = synchronizeSets(sets, settings, host);
+            QCOMPARE(outcome.code, Outcome::Success);
+            QCOMPARE(outcome.files.copied, copied);
+            QCOMPARE(outcome.files.unchanged, 1 - copied);
+        }
+        QVERIFY(UnsettledCopies().isEmpty());
+        QCOMPARE(SyncFolders::read(destination + QStringLiteral("a.bin")), QByteArray("same"));
+        QVERIFY(!QFileInfo::exists(unsettledCopiesFilePath()));
     }
 };
 
