@@ -69,6 +69,8 @@ void reportOutcome(Console &console, const SyncOutcome &outcome)
     }
     if (const QString counts = fileCountsLogText(outcome); !counts.isEmpty())
         console.message(counts);
+    if (const QString removed = removedRevisionsLogText(outcome); !removed.isEmpty())
+        console.message(removed);
 }
 
 // A dry run has shown its failures already, set by set.

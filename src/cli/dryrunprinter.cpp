@@ -34,11 +34,19 @@ void DryRunPrinter::showPlan(const SetPlan &plan, const QList<FailedCopy> &failu
         m_console.message(QStringLiteral("  no file to copy"));
 }
 
+void DryRunPrinter::showRemovals(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        m_console.message(QStringLiteral("  would remove: ") + displayedPath(path));
+}
+
 QString DryRunPrinter::summary(const SyncOutcome &outcome)
 {
     QString text = QStringLiteral("Dry run: %1 file(s) would be copied").arg(outcome.files.copied);
     if (outcome.changedOnly)
         text += QStringLiteral(", %1 file(s) unchanged").arg(outcome.files.unchanged);
+    if (outcome.revisionRules)
+        text += QStringLiteral(", %1 old revision(s) would be removed").arg(outcome.removedRevisions.size());
     if (!outcome.failures.isEmpty())
         text += QStringLiteral(", %1 file(s) would fail").arg(outcome.failures.size());
     return text + QStringLiteral("; nothing was written.");

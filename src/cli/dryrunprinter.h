@@ -13,6 +13,7 @@ public:
 
     void beginSet(int number, const SyncSet &set) override;
     void showPlan(const SetPlan &plan, const QList<FailedCopy> &failures) override;
+    void showRemovals(const QStringList &paths) override;
 
     // The closing line of a dry run that went through every set.
     static QString summary(const SyncOutcome &outcome);

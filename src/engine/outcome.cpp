@@ -5,6 +5,26 @@
 
 #include <QStringList>
 
+namespace {
+
+// One line per item, at most maxLines of them, then how many more there are (more holds
+// a %1 for that number). Lines past the cut are never made: a list can be very long.
+template <typename Items, typename Line>
+QString linesCut(const Items &items, int maxLines, Line line, const QString &more)
+{
+    QStringList lines;
+    for (const auto &item : items) {
+        if (lines.size() == maxLines)
+            break;
+        lines.append(line(item));
+    }
+    if (items.size() > lines.size())
+        lines.append(more.arg(items.size() - lines.size()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 OutcomeReport outcomeReport(int code)
 {
     switch (code) {
@@ -31,6 +51,9 @@ OutcomeReport outcomeReport(int code)
 
 QString failedCopyLogText(const FailedCopy &failure)
 {
+    if (failure.removal)
+        return QStringLiteral("Could not remove the old revision ") + displayedPath(failure.destination) +
+               QStringLiteral(" - ") + displayedPath(failure.reason);
     return QStringLiteral("Could not copy ") + displayedPath(failure.source) + QStringLiteral(" to ") +
            displayedPath(failure.destination) + QStringLiteral(" - ") + displayedPath(failure.reason);
 }
@@ -49,18 +72,25 @@ QString fileCountsLogText(const SyncOutcome &outcome)
            QString::number(outcome.files.unchanged) + QStringLiteral(" file(s) unchanged");
 }
 
+QString removedRevisionsLogText(const SyncOutcome &outcome)
+{
+    if (!outcome.revisionRules)
+        return QString();
+    return QString::number(outcome.removedRevisions.size()) + QStringLiteral(" old revision(s) removed");
+}
+
+QString removedRevisionsDetails(const QStringList &removed, int maxLines)
+{
+    return linesCut(
+        removed, maxLines,
+        [](const QString &path) { return QStringLiteral("Removed the old revision ") + displayedPath(path); },
+        QStringLiteral("... and %1 more old revision(s) removed."));
+}
+
 QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines)
 {
-    QStringList lines;
-    for (const FailedCopy &failure : failures) {
-        if (lines.size() == maxLines)
-            break;
-        lines.append(failedCopyLogText(failure));
-    }
-    if (failures.size() > lines.size())
-        lines.append(
-            QStringLiteral("... and %1 more file(s) not copied.").arg(failures.size() - lines.size()));
-    return lines.join(QLatin1Char('\n'));
+    return linesCut(failures, maxLines, failedCopyLogText,
+                    QStringLiteral("... and %1 more file(s) not copied."));
 }
 
 QString outcomeDetails(const SyncOutcome &outcome, int maxLines)
@@ -70,6 +100,8 @@ QString outcomeDetails(const SyncOutcome &outcome, int maxLines)
         lines.append(skippedSetLogText(skipped));
     if (!outcome.failures.isEmpty())
         lines.append(failedCopiesDetails(outcome.failures, maxLines));
+    if (!outcome.removedRevisions.isEmpty())
+        lines.append(removedRevisionsDetails(outcome.removedRevisions, maxLines));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -102,6 +134,8 @@ void logOutcome(const SyncOutcome &outcome)
         logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
     if (const QString counts = fileCountsLogText(outcome); !counts.isEmpty())
         logEvent(EventCode::None, counts);
+    if (const QString removed = removedRevisionsLogText(outcome); !removed.isEmpty())
+        logEvent(EventCode::None, removed);
     const OutcomeReport report = outcomeReport(outcome.code);
     logEvent(report.eventCode, report.eventText);
 }

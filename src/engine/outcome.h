@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 
@@ -24,6 +25,7 @@ struct FailedCopy {
     QString source;
     QString destination;
     QString reason;
+    bool removal = false; // not a copy: the old revision at destination could not be removed
 };
 
 // A set the run went past: its source could not be found, and the user chose to go on.
@@ -51,6 +53,8 @@ struct SyncOutcome {
     QList<SkippedSet> skippedSets;
     bool changedOnly = false; // the run compared files with their copies
     FileCounts files;
+    bool revisionRules = false;   // some set lets old revisions go by its rules
+    QStringList removedRevisions; // the old revisions removed (by a dry run: to be removed)
 };
 
 // How the synchronize command reports an outcome: the message box text (empty for none),
@@ -72,10 +76,18 @@ QString skippedSetLogText(const SkippedSet &skipped);
 // run that copied everything.
 QString fileCountsLogText(const SyncOutcome &outcome);
 
+// The line logged at the end of a run in which some set has rules for old revisions;
+// empty otherwise.
+QString removedRevisionsLogText(const SyncOutcome &outcome);
+
+// The removed old revisions, one a line, cut at maxLines like the failed copies.
+QString removedRevisionsDetails(const QStringList &removed, int maxLines = 300);
+
 // The failed copies, one a line with destination and reason, for the details of the
 // errors box: at most maxLines of them, then how many more there are.
 QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines = 300);
-// The details of a run's failure box: the skipped sets, then the failed copies as above.
+// The details of a run's failure box: the skipped sets, then the failed copies as above,
+// then the old revisions removed.
 QString outcomeDetails(const SyncOutcome &outcome, int maxLines = 300);
 
 // Whether a run ended without doing its work for a reason other than a cancel: the outcomes
@@ -86,5 +98,5 @@ QString failedOutcomeSummary();
 QString failedOutcomeNotificationText(const SyncOutcome &outcome);
 
 // The lines a run's end writes to the event log: each skipped set and failed copy, the file
-// counts, then the outcome's own line.
+// counts, the count of old revisions removed, then the outcome's own line.
 void logOutcome(const SyncOutcome &outcome);

@@ -26,12 +26,16 @@ DestinationFolder readDestinationFolder(const QString &folder);
 // as every name of a set is chosen before its first copy. The listing only proposes: the
 // copy claims its name on the file system, and where that name turns out to be taken after
 // all, the next one comes from nameAfterTaken.
+// Where old revisions are removed by rules, the gaps they leave are never filled: each new
+// copy takes the number after the highest one there (letter case ignored, so a number is
+// never given twice on a file system that ignores it), and the highest is always the newest.
 class RevisionNamer
 {
 public:
     // ignoresCase: the destination's file system takes names that differ only in letter
     // case as one, so such a name counts as taken too.
-    explicit RevisionNamer(const QSet<QString> &taken = {}, bool ignoresCase = false);
+    explicit RevisionNamer(const QSet<QString> &taken = {}, bool ignoresCase = false,
+                           bool afterHighest = false);
     QString nameFor(const QString &name);
     // The name last handed out for name is taken: the next free revision name instead.
     QString nameAfterTaken(const QString &name);
@@ -39,8 +43,15 @@ public:
 private:
     QString firstFreeName(const QString &name) const;
     QString key(const QString &name) const;
+    QString nextName(const QString &name);
+    void take(const QString &name);
+    void indexTaken();
+    void countNumber(const QString &name);
 
     bool m_ignoresCase = false;
     QSet<QString> m_taken; // by key
     QHash<QString, QString> m_chosen;
+    bool m_afterHighest = false;
+    bool m_indexed = false;
+    QHash<QString, qint32> m_highest; // with afterHighest: folded plain name -> highest number taken
 };

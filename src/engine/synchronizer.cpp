@@ -8,6 +8,7 @@
 #include "filenames.h"
 #include "globals.h"
 #include "nativepaths.h"
+#include "retentionstage.h"
 #include "setoverlap.h"
 #include "shareddestinations.h"
 #include "syncplan.h"
@@ -89,7 +90,7 @@ public:
     Run(const SettingsRecord &settings, SyncHost &host, const std::atomic<bool> *stopNow,
         SyncOutcome &outcome, SyncPreview *preview)
         : m_settings(settings), m_host(host), m_stopNow(stopNow), m_failures(outcome.failures),
-          m_skipped(outcome.skippedSets), m_files(outcome.files), m_preview(preview),
+          m_skipped(outcome.skippedSets), m_files(outcome.files), m_preview(preview), m_outcome(outcome),
           m_probes(preview == nullptr)
     {}
 
@@ -108,6 +109,7 @@ private:
     void copyUnsettledAgain(SetPlan &plan) const;
     void settleCopies(const QList<FailedCopy> &copied, const DestinationFlush &flush, bool flushed);
     int showPlan(const SetPlan &plan);
+    void retireOldRevisions(const SetPlan &plan, const QList<FailedCopy> &made);
     bool ask(const QString &question);
     void fail(const CopyJob &job, const QString &reason)
     {
@@ -121,6 +123,8 @@ private:
     QList<SkippedSet> &m_skipped;
     FileCounts &m_files;
     SyncPreview *m_preview;
+    SyncOutcome &m_outcome;
+    RetentionRules m_rules;
     bool m_asked = false;
     UnsettledCopies m_unsettled;
     DestinationProbes m_probes;
@@ -213,6 +217,8 @@ std::optional<int> Run::checkSpace(const SyncSet &set, const SetPlan &plan)
 int Run::processSet(int number, const SyncSet &set)
 {
     m_asked = false;
+    m_rules = retentionRulesOf(set);
+    m_outcome.revisionRules = m_outcome.revisionRules || m_rules.isOn();
     if (m_preview)
         m_preview->beginSet(number, set);
     const bool folderSource = namesFolder(set.source);
@@ -260,8 +266,12 @@ int Run::processSet(int number, const SyncSet &set)
     copyUnsettledAgain(plan);
     m_written.claim(plan, number);
     m_files.unchanged += int(plan.unchanged.size());
-    if (plan.jobs.isEmpty())
-        return m_preview ? showPlan(plan) : Outcome::Success;
+    if (plan.jobs.isEmpty()) {
+        if (m_preview)
+            return showPlan(plan);
+        retireOldRevisions(plan, {});
+        return Outcome::Success;
+    }
     // Copies that cannot even be tried need no room.
     if (const auto end = plan.refusal.isEmpty() ? checkSpace(set, plan) : std::nullopt)
         return *end;
@@ -276,7 +286,19 @@ int Run::showPlan(const SetPlan &plan)
     m_failures.append(failures);
     m_files.copied += int(plan.jobs.size() - failures.size());
     m_preview->showPlan(plan, failures);
+    retireOldRevisions(plan, copiesToMake(plan, failures));
     return Outcome::Success;
+}
+
+// Once a set's copies are in place and flushed, or for a dry run as if they were.
+void Run::retireOldRevisions(const SetPlan &plan, const QList<FailedCopy> &made)
+{
+    const RetentionResult result = retirePlanRevisions(
+        plan, made, m_rules, m_preview ? RetentionMode::Foresee : RetentionMode::Remove, m_stopNow);
+    m_outcome.removedRevisions.append(result.removed);
+    m_failures.append(result.failures);
+    if (m_preview && m_rules.isOn())
+        m_preview->showRemovals(result.removed);
 }
 
 // Copies whose flush failed in an earlier run are made again, whatever the comparison says.
@@ -365,7 +387,11 @@ int Run::copyAll(SetPlan &plan)
             }
         } else {
             m_files.copied += int(copied.size());
+            if (!stopping())
+                retireOldRevisions(plan, copied);
         }
+    } else if (!stopping()) {
+        retireOldRevisions(plan, copied);
     }
     return stopping() ? Outcome::Cancelled : Outcome::Success;
 }

@@ -2,6 +2,7 @@
 
 #include "casecollisions.h"
 #include "filenames.h"
+#include "revisionretention.h"
 #include "syncdestinations.h"
 #include "syncsources.h"
 
@@ -59,13 +60,16 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
     const QHash<QString, QStringList> twins =
         destinationIgnoresCase && !set.saveRevisions ? caseTwins(files) : QHash<QString, QStringList>();
     plan.keepsRevisions = set.saveRevisions;
+    if (retentionRulesOf(set).isOn())
+        plan.destinationListing = existing;
     // Without the names that are there, no revision name can be told to be free.
     if (set.saveRevisions && existing.error.isError())
         plan.refusal = QStringLiteral("The destination folder cannot be listed, so no free revision name "
                                       "can be chosen: ") +
                        existing.error.description;
     RevisionNamer &namer = plan.revisionNames;
-    namer = RevisionNamer(set.saveRevisions ? existing.names : QSet<QString>(), destinationIgnoresCase);
+    namer = RevisionNamer(set.saveRevisions ? existing.names : QSet<QString>(), destinationIgnoresCase,
+                          retentionRulesOf(set).isOn());
     plan.jobs.reserve(files.size());
     if (changedOnly)
         plan.unchanged.reserve(files.size());

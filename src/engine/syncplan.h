@@ -29,6 +29,8 @@ struct SetPlan {
     RevisionNamer revisionNames;
     // Set when the copies cannot even be tried: each of them fails with this reason.
     QString refusal;
+    // What the destination folder held when the plan was made, for the retention stage.
+    DestinationFolder destinationListing;
 };
 
 // The destination of a folder set is a folder, whether or not its text ends with "/".

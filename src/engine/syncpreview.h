@@ -17,6 +17,8 @@ public:
     virtual void beginSet(int number, const SyncSet &set) = 0;
     // What the set would do; failures are the copies that would fail for certain.
     virtual void showPlan(const SetPlan &plan, const QList<FailedCopy> &failures) = 0;
+    // The old revisions the set's rules would remove once its copies were made.
+    virtual void showRemovals(const QStringList &paths) { Q_UNUSED(paths); }
 };
 
 // The copies of a plan that would fail for reasons seen without writing anything: a name

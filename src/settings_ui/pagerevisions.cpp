@@ -1,8 +1,11 @@
 #include "pagerevisions.h"
 
+#include "revisionrulesframe.h"
 #include "setlists.h"
 
 #include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -19,17 +22,36 @@ PageRevisions::PageRevisions(QList<SyncSet> &workingSets, QWidget *parent)
                   QStringLiteral("lstRev"),
                   setColumnHeaders(
                       {SetColumn::Id, SetColumn::Source, SetColumn::Destination, SetColumn::SaveRevisions}),
-                  parent)
+                  parent),
+      m_rules(new RevisionRulesFrame([this](qint32 keep, qint32 days) { setRules(keep, days); }, this))
 {
     connect(addButton(QStringLiteral("cmdRevSave"), QStringLiteral("&Save Revisions")), &QPushButton::clicked,
             this, [this] { setSaveRevisions(true); });
     connect(addButton(QStringLiteral("cmdRevNo"), QStringLiteral("&No Revisions")), &QPushButton::clicked,
             this, [this] { setSaveRevisions(false); });
+    body()->addWidget(m_rules);
+    connect(list(), &QTreeWidget::itemSelectionChanged, this, [this] { showSelectedRules(); });
 }
 
 void PageRevisions::redrawLstRev()
 {
     refillSetList(list(), workingSets(), revisionCells, 4);
+    showSelectedRules();
+}
+
+void PageRevisions::showSelectedRules()
+{
+    const int index = selectedSetIndex(list());
+    m_rules->showSet(index >= 0 && index < workingSets().size() ? &workingSets().at(index) : nullptr);
+}
+
+void PageRevisions::setRules(qint32 keepAtMost, qint32 olderThanDays)
+{
+    const int index = selectedSetIndex(list());
+    if (index < 0 || index >= workingSets().size())
+        return;
+    workingSets()[index].keepRevisionsAtMost = keepAtMost;
+    workingSets()[index].removeRevisionsOlderThanDays = olderThanDays;
 }
 
 void PageRevisions::setSaveRevisions(bool saveRevisions)

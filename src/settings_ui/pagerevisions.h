@@ -2,6 +2,8 @@
 
 #include "setlistpage.h"
 
+class RevisionRulesFrame;
+
 // The Revisions page: whether each set keeps numbered revisions instead of overwriting.
 class PageRevisions : public SetListPage
 {
@@ -12,4 +14,8 @@ public:
 
 private:
     void setSaveRevisions(bool saveRevisions);
+    void showSelectedRules();
+    void setRules(qint32 keepAtMost, qint32 olderThanDays);
+
+    RevisionRulesFrame *m_rules;
 };

@@ -44,6 +44,7 @@ private slots:
     void overridesForOneRun();
     void overridesExcludeEachOther();
     void dryRunPrintsThePlanAndWritesNothing();
+    void oldRevisionsInTheDryRunTheOutputAndTheLog();
     void dryRunWithAnUnreadableSetFileWritesNothing();
 };
 
@@ -163,6 +164,40 @@ void TestFolvexSyncChangedOnly::dryRunPrintsThePlanAndWritesNothing()
     QCOMPARE(dry.exitCode, 3);
     QCOMPARE(QDir(destination).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt"), QStringLiteral("b.txt")}));
+}
+
+// The removals a set's rules make: "would remove" lines and a count in the dry run, the
+// count on the console and in the event log in the run.
+void TestFolvexSyncChangedOnly::oldRevisionsInTheDryRunTheOutputAndTheLog()
+{
+    TempConfig config;
+    saveRunSettings(config, false);
+    const QString source =
+        QFileInfo(config.writeFile(QStringLiteral("src/a.txt"), "alpha")).path() + QLatin1Char('/');
+    const QString destination = config.root() + QStringLiteral("/dst/");
+    config.writeFile(QStringLiteral("dst/a.txt"), "first");
+    config.writeFile(QStringLiteral("dst/a_2.txt"), "second");
+    SyncSet set = cliSet(source, destination);
+    set.saveRevisions = true;
+    set.keepRevisionsAtMost = 2;
+    QCOMPARE(saveSyncSets({set}), 0);
+
+    const SyncRun dry = runFolvexSync({QStringLiteral("--dry-run")});
+    QCOMPARE(dry.exitCode, 0);
+    QCOMPARE(dry.out,
+             QStringLiteral("Set 1: %1 -> %2\n"
+                            "  copy: %1a.txt -> %2a_3.txt\n"
+                            "  would remove: %2a.txt\n"
+                            "Dry run: 1 file(s) would be copied, 1 old revision(s) would be removed; "
+                            "nothing was written.\n")
+                 .arg(source, destination));
+    QCOMPARE(folderEntries(destination), (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt")}));
+
+    const SyncRun run = runFolvexSync();
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.endsWith(QStringLiteral("\n1 old revision(s) removed\n")), qPrintable(run.out));
+    QVERIFY(logTexts(config).contains(QStringLiteral("1 old revision(s) removed")));
+    QCOMPARE(folderEntries(destination), (QStringList{QStringLiteral("a_2.txt"), QStringLiteral("a_3.txt")}));
 }
 
 // An ordinary run keeps a copy of a set file it cannot read whole; a dry run writes nothing.

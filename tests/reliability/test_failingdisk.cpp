@@ -66,15 +66,18 @@ private slots:
     {
         QTest::addColumn<bool>("earlierCopies");
         QTest::addColumn<bool>("revisions");
-        QTest::newRow("new copies") << false << false;
-        QTest::newRow("over earlier copies") << true << false;
-        QTest::newRow("revisions") << true << true;
+        QTest::addColumn<int>("keepAtMost"); // a rule that would remove the earlier copies
+        QTest::newRow("new copies") << false << false << 0;
+        QTest::newRow("over earlier copies") << true << false << 0;
+        QTest::newRow("revisions") << true << true << 0;
+        QTest::newRow("revisions, rules remove nothing") << true << true << 1;
     }
     void failedFlushFailsEveryCopyOfTheSet()
     {
         SKIP_UNLESS_FAILING_DISK();
         QFETCH(bool, earlierCopies);
         QFETCH(bool, revisions);
+        QFETCH(int, keepAtMost);
         TempConfig config; // the run may keep a record of its copies there
         ScratchMount backing;
         QVERIFY2(backing.mountTmpfs(QStringLiteral("size=24m")), qPrintable(backing.lastError()));
@@ -92,7 +95,8 @@ private slots:
         QVERIFY(flushNow(disk.folder()));
         fillFreeSpace(backing.folder());
 
-        const QList<SyncSet> sets{makeSet(dirs.folder(QStringLiteral("src")), disk.folder(), revisions)};
+        QList<SyncSet> sets{makeSet(dirs.folder(QStringLiteral("src")), disk.folder(), revisions)};
+        sets.first().keepRevisionsAtMost = keepAtMost;
         ScriptedSyncHost host;
         const SyncOutcome outcome = synchronizeSets(sets, settingsWithoutWarnings(), host);
 
@@ -106,6 +110,12 @@ private slots:
         }
         QCOMPARE(failed, host.sources);
         QCOMPARE(outcome.files.copied, 0);
+        // The earlier revisions stay: nothing is removed after a failed flush.
+        QVERIFY(outcome.removedRevisions.isEmpty());
+        for (const QString &name : names) {
+            if (revisions)
+                QCOMPARE(SyncFolders::read(disk.folder() + name), QByteArray("earlier"));
+        }
 
         // Those copies keep the size and time of their sources, yet may not be whole: the
         // next run copies each of them again, also one that copies only new and changed files.

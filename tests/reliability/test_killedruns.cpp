@@ -1,5 +1,6 @@
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
+#include "revisionseries.h"
 #include "scratchmount.h"
 #include "settingsstore.h"
 #include "syncset.h"
@@ -191,6 +192,8 @@ private slots:
     void initTestCase();
     void killedAtRandomMoments();
     void killedByTheFileSizeLimit();
+    void killedWhileRemovingOldRevisions_data();
+    void killedWhileRemovingOldRevisions();
 
 private:
     void startSync(QProcess &process, rlim_t fileSizeLimit = RLIM_INFINITY) const;
@@ -384,6 +387,68 @@ void TestKilledRuns::killedByTheFileSizeLimit()
             return;
     }
     report("file size limits");
+}
+
+// folvex-sync killed at a random moment after it began to remove old revisions: each
+// file keeps its newest revision and every one its rules keep, each whole; the next run
+// finishes the removals. Also on exFAT, whose names ignore letter case, with the old
+// revisions named in upper case.
+void TestKilledRuns::killedWhileRemovingOldRevisions_data()
+{
+    QTest::addColumn<bool>("exfat");
+    QTest::newRow("tmpfs") << false;
+    QTest::newRow("exFAT, names in other letter case") << true;
+}
+
+void TestKilledRuns::killedWhileRemovingOldRevisions()
+{
+    QFETCH(bool, exfat);
+    if (exfat)
+        SKIP_UNLESS_ROOT();
+    TempConfig config;
+    for (const char *warning : {"wars404", "ward404", "wardful"})
+        QCOMPARE(saveSetting(QString::fromLatin1(warning), false), 0);
+    const int trials = environmentNumber("FOLVEX_REMOVAL_KILL_TRIALS", 2);
+    const quint32 seed = QRandomGenerator::system()->generate();
+    qInfo("kills during removals: seed %u, %d trial(s) (FOLVEX_REMOVAL_KILL_TRIALS)", seed, trials);
+    QRandomGenerator random(seed);
+    int partlyRemoved = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        ScratchMount mount;
+        QTemporaryDir scratch;
+        QString root = scratch.path() + QLatin1Char('/');
+        if (exfat) {
+            QVERIFY2(mount.mountExfat(32), qPrintable(mount.lastError()));
+            root = mount.folder();
+        } else if (::geteuid() == 0 && mount.mountTmpfs(QStringLiteral("size=64m"))) {
+            root = mount.folder();
+        }
+        const RevisionSeries series(config.root() + QStringLiteral("/source/"),
+                                    root + QStringLiteral("backup/"), exfat ? 40 : 150, exfat);
+        QVERIFY(series.write());
+        QCOMPARE(saveSyncSets({series.set()}), 0);
+
+        QProcess process;
+        startSync(process);
+        while (stillRunning(process) && !series.removalsBegun())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(exfat ? 20000 : 2000)));
+        const bool killed = stillRunning(process);
+        if (killed && process.processId() > 0)
+            ::kill(pid_t(process.processId()), SIGKILL);
+        if (process.state() != QProcess::NotRunning)
+            QVERIFY(process.waitForFinished());
+        const QString fault = series.check(series.removalsBegun());
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        partlyRemoved += killed && !series.trimmed() ? 1 : 0;
+
+        QProcess next;
+        startSync(next);
+        QVERIFY(next.waitForFinished(300000));
+        QVERIFY2(next.exitCode() == 0, next.readAllStandardError().constData());
+        QVERIFY(series.trimmed(RevisionSeries::Revisions + 2)); // every file was copied once more
+    }
+    qInfo("%d of %d kill(s) left the old revisions partly removed", partlyRemoved, trials);
 }
 
 QTEST_GUILESS_MAIN(TestKilledRuns)

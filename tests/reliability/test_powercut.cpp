@@ -1,5 +1,6 @@
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
+#include "revisionseries.h"
 #include "scratchmount.h"
 #include "scriptedmessageboxes.h"
 #include "settingsstore.h"
@@ -7,11 +8,15 @@
 #include "synctestsupport.h"
 #include "tempconfig.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <linux/types.h>
 #include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +37,16 @@ bool cutThePower(const QString &mountFolder)
     return done;
 }
 
+// Commits the file system's journal now, as its timer would.
+void commitNow(const QString &mountFolder)
+{
+    const int fd = ::open(QFile::encodeName(mountFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
 const QStringList names{QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("c.bin")};
 
 QByteArray content(const QString &name)
@@ -48,11 +63,15 @@ class PowerCut
 public:
     explicit PowerCut(ScratchMount &mount) : m_mount(mount) {}
     // Writes a file that nothing syncs, cuts the power and mounts the image again.
-    bool cutAndRestart()
+    bool cutAndRestart() { return cut() && restart(); }
+    // The two halves, for a cut while something is still at work on the file system: it
+    // must let go of it before the restart.
+    bool cut()
     {
         writeRawFile(QFile::encodeName(probe()), content(QStringLiteral("u")));
-        return cutThePower(m_mount.folder()) && m_mount.remount();
+        return cutThePower(m_mount.folder());
     }
+    bool restart() { return m_mount.remount(); }
     bool unsyncedDataWasLost() const { return SyncFolders::read(probe()) != content(QStringLiteral("u")); }
 
 private:
@@ -100,6 +119,52 @@ private slots:
         for (const QString &name : names)
             QCOMPARE(fileHash(backup + name), bytesHash(content(name)));
         QCOMPARE(SyncFolders::read(mount.folder() + QStringLiteral("single.txt")), QByteArray("a file set"));
+    }
+
+    // The power fails while a run removes old revisions, at a random moment after the
+    // first removal: the new revisions were made durable before, so each file keeps its
+    // newest revision and every one the rules keep; what was removed or not is whole.
+    void removalsCutAtRandomMoments()
+    {
+        SKIP_UNLESS_ROOT();
+        const int trials = qEnvironmentVariableIsSet("FOLVEX_POWERCUT_TRIALS")
+                               ? qMax(1, qEnvironmentVariableIntValue("FOLVEX_POWERCUT_TRIALS"))
+                               : 2;
+        const quint32 seed = QRandomGenerator::system()->generate();
+        qInfo("power cuts during removals: seed %u, %d trial(s) (FOLVEX_POWERCUT_TRIALS)", seed, trials);
+        QRandomGenerator random(seed);
+        int partlyRemoved = 0;
+        for (int trial = 0; trial < trials; ++trial) {
+            ScratchMount mount;
+            MOUNT_EXT4_WITHOUT_TIMELY_COMMITS(mount);
+            SyncFolders dirs;
+            const RevisionSeries series(dirs.folder(QStringLiteral("source")),
+                                        mount.folder() + QStringLiteral("backup/"), 150);
+            QVERIFY(series.write());
+            ::sync(); // the old revisions are on the disk before the run
+            ScriptedSyncHost host;
+            std::atomic<bool> ended = false;
+            std::thread run([&] {
+                synchronizeSets({series.set()}, settingsWithoutWarnings(), host);
+                ended = true;
+            });
+            while (!series.removalsBegun() && !ended)
+                std::this_thread::yield();
+            // The journal's commit at a random moment makes the removals up to there
+            // durable; the cut a moment later loses the ones after it.
+            std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(3000)));
+            commitNow(mount.folder());
+            std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(1000)));
+            PowerCut cut(mount);
+            const bool cutDone = cut.cut();
+            run.join();
+            QVERIFY2(cutDone && cut.restart(), qPrintable(mount.lastError()));
+            VERIFY_THE_CUT_LOST_UNSYNCED_DATA(cut);
+            const QString fault = series.check(true);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            partlyRemoved += series.removalsBegun() && !series.trimmed() ? 1 : 0;
+        }
+        qInfo("%d of %d cut(s) left the old revisions partly removed", partlyRemoved, trials);
     }
 
     // A save that has returned success is on the disk.

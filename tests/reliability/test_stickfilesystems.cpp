@@ -89,6 +89,56 @@ private slots:
         QVERIFY2(after.contains(expected, Qt::CaseInsensitive), qPrintable(after.join(QLatin1Char(' '))));
     }
 
+    // Old revisions are found as the file system finds names: where it ignores letter
+    // case, REPORT_2.TXT is revision 2 of report.txt and goes by the rules; where it tells
+    // case apart, it is another file and stays. The new copy takes the number after the
+    // highest in any letter case, so the newest is always the highest.
+    void oldRevisionsAsTheFileSystemComparesNames_data()
+    {
+        QTest::addColumn<StickFileSystem>("fileSystem");
+        QTest::addColumn<QStringList>("left");
+        const QStringList ignoringCase{"Other_2.txt", "report_3.txt", "report_4.txt"};
+        QTest::newRow("exFAT") << StickFileSystem::Exfat << ignoringCase;
+        QTest::newRow("NTFS ignoring case") << StickFileSystem::NtfsIgnoringCase << ignoringCase;
+        QTest::newRow("NTFS telling case apart")
+            << StickFileSystem::NtfsWindowsNames
+            << QStringList{"Other_2.txt", "REPORT_2.TXT", "Report.txt", "report_3.txt", "report_4.txt"};
+    }
+    void oldRevisionsAsTheFileSystemComparesNames()
+    {
+        SKIP_UNLESS_ROOT();
+        QFETCH(StickFileSystem, fileSystem);
+        QFETCH(QStringList, left);
+        ScratchMount mount;
+        QVERIFY2(mountStick(mount, fileSystem), qPrintable(mount.lastError()));
+        SyncFolders dirs;
+        dirs.file(QStringLiteral("src/report.txt"), "newest");
+        const QString destination = mount.folder();
+        for (const char *name : {"Report.txt", "REPORT_2.TXT", "report_3.txt", "Other_2.txt"})
+            writeFile(destination + QLatin1String(name), QByteArray("earlier ") + name);
+        SyncSet set = makeSet(dirs.folder(QStringLiteral("src")), destination, true);
+        set.keepRevisionsAtMost = 2;
+
+        ScriptedSyncHost host;
+        const SyncOutcome outcome = synchronizeSets({set}, settingsWithoutWarnings(), host);
+
+        QCOMPARE(outcome.code, Outcome::Success);
+        QVERIFY(outcome.failures.isEmpty());
+        QStringList entries = SyncFolders::entries(destination);
+        entries.removeAll(QStringLiteral("lost+found"));
+        // lowntfs-3g ignoring case hands out its names in lower case.
+        if (fileSystem == StickFileSystem::NtfsIgnoringCase) {
+            entries = entries.join(QLatin1Char('/')).toLower().split(QLatin1Char('/'));
+            left = left.join(QLatin1Char('/')).toLower().split(QLatin1Char('/'));
+        }
+        entries.sort(Qt::CaseSensitive);
+        left.sort(Qt::CaseSensitive);
+        QCOMPARE(entries, left);
+        QCOMPARE(SyncFolders::read(destination + QStringLiteral("report_4.txt")), QByteArray("newest"));
+        QCOMPARE(SyncFolders::read(destination + QStringLiteral("report_3.txt")),
+                 QByteArray("earlier report_3.txt"));
+    }
+
     // exFAT refuses : * ? " < > | and \ in names; ntfs-3g with windows_names refuses them
     // too, and names ending in a dot or a space. Each such copy fails as error 52 with a
     // reason that names the cause, whichever way the copy is put in place; the other

@@ -1,5 +1,7 @@
 #include "settingsdialogfixture.h"
 
+#include <QLineEdit>
+
 class TestPageRevisions : public QObject, private SettingsDialogFixture
 {
     Q_OBJECT
@@ -15,10 +17,15 @@ private slots:
     void noSelectedRowDoesNothing();
     void okStoresTheFlagAndCancelDropsIt_data();
     void okStoresTheFlagAndCancelDropsIt();
+    void rulesFollowTheSelectedSet();
+    void rulesOkStoresThemAndCancelDropsThem_data();
+    void rulesOkStoresThemAndCancelDropsThem();
 
 private:
     void openDialog() { SettingsDialogFixture::openDialog(2); }
     QTreeWidget *lstRev() const { return list("lstRev"); }
+    QLineEdit *box(const char *name) const { return control<QLineEdit>(m_dialog.get(), QLatin1String(name)); }
+    QWidget *frmRevRules() const { return control<QWidget>(m_dialog.get(), QStringLiteral("frmRevRules")); }
 };
 
 void TestPageRevisions::init()
@@ -26,6 +33,7 @@ void TestPageRevisions::init()
     setUpFixture();
     SyncSet saving = makeSet(2, "/data/b/", "/backup/b/");
     saving.saveRevisions = true;
+    saving.removeRevisionsOlderThanDays = 90;
     gSyncSets = {makeSet(1, "/data/a/", "/backup/a/"), saving, makeSet(3, "/data/c.txt", "/backup/c.txt")};
 }
 
@@ -125,6 +133,59 @@ void TestPageRevisions::okStoresTheFlagAndCancelDropsIt()
     QCOMPARE(loadSyncSets(fromFile), ok ? 0 : 53);
     if (ok)
         QVERIFY(fromFile.at(0).saveRevisions);
+}
+
+// The rules shown are those of the selected set, editable only where it keeps numbered
+// revisions (a folder set with revisions on); an edit changes that set alone.
+void TestPageRevisions::rulesFollowTheSelectedSet()
+{
+    openDialog();
+    selectRowShowing(lstRev(), 0, "2");
+    QVERIFY(frmRevRules()->isEnabled());
+    QCOMPARE(box("txtRevKeep")->text(), QString());
+    QCOMPARE(box("txtRevDays")->text(), QStringLiteral("90"));
+    QTest::keyClicks(box("txtRevKeep"), "7x");
+    QCOMPARE(box("txtRevKeep")->text(), QStringLiteral("7"));
+    QCOMPARE(m_dialog->workingSets().at(1).keepRevisionsAtMost, 7);
+    box("txtRevDays")->clear();
+    QCOMPARE(m_dialog->workingSets().at(1).removeRevisionsOlderThanDays, 0);
+
+    selectRowShowing(lstRev(), 0, "1");
+    QVERIFY(!frmRevRules()->isEnabled());
+    QCOMPARE(box("txtRevKeep")->text(), QString());
+    selectRowShowing(lstRev(), 0, "3");
+    button("cmdRevSave")->click();
+    selectRowShowing(lstRev(), 0, "3");
+    QVERIFY2(!frmRevRules()->isEnabled(), "a file set overwrites its one copy");
+    selectRowShowing(lstRev(), 0, "2");
+    QCOMPARE(box("txtRevKeep")->text(), QStringLiteral("7"));
+    QCOMPARE(m_dialog->workingSets().at(0), gSyncSets.at(0));
+    QCOMPARE(m_dialog->workingSets().at(2).keepRevisionsAtMost, 0);
+}
+
+void TestPageRevisions::rulesOkStoresThemAndCancelDropsThem_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void TestPageRevisions::rulesOkStoresThemAndCancelDropsThem()
+{
+    QFETCH(bool, ok);
+    openDialog();
+    selectRowShowing(lstRev(), 0, "2");
+    QTest::keyClicks(box("txtRevKeep"), "5");
+    box("txtRevDays")->selectAll();
+    QTest::keyClicks(box("txtRevDays"), "30");
+    button(ok ? "cmdOK" : "cmdCancel")->click();
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(gSyncSets.at(1).keepRevisionsAtMost, ok ? 5 : 0);
+    QCOMPARE(gSyncSets.at(1).removeRevisionsOlderThanDays, ok ? 30 : 90);
+    QList<SyncSet> fromFile;
+    QCOMPARE(loadSyncSets(fromFile), ok ? 0 : 53);
+    if (ok)
+        QCOMPARE(fromFile.at(1), gSyncSets.at(1));
 }
 
 QTEST_MAIN(TestPageRevisions)

@@ -1,0 +1,293 @@
+#include "clock.h"
+#include "retentionstage.h"
+#include "synchronizer.h"
+#include "syncpreview.h"
+#include "synctestsupport.h"
+
+#include <QTest>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr qint64 Day = 24 * 60 * 60;
+// Now, to the second: copies from the future would count as changed.
+const QDateTime Today = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+
+// Gives path the modification time of days before Today.
+void age(const QString &path, qint64 days)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {Today.toSecsSinceEpoch() - days * Day, 0}};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+        qFatal("cannot set the time of %s", qPrintable(path));
+}
+
+SyncSet setWithRules(const QString &source, const QString &destination, qint32 keepAtMost,
+                     qint32 olderThanDays)
+{
+    SyncSet set = makeSet(source, destination, true);
+    set.keepRevisionsAtMost = keepAtMost;
+    set.removeRevisionsOlderThanDays = olderThanDays;
+    return set;
+}
+
+// Revisions of a.txt in dst/: the plain name and 2 up to count, oldest content first,
+// each a day younger than the one before it.
+void revisionsOfA(const SyncFolders &dirs, int count, qint64 oldestDays = 30)
+{
+    for (int k = 1; k <= count; ++k) {
+        const QString name = k == 1 ? QStringLiteral("a.txt") : QStringLiteral("a_%1.txt").arg(k);
+        age(dirs.file(QStringLiteral("dst/") + name, "a revision " + QByteArray::number(k)), oldestDays - k);
+    }
+}
+
+class RecordingPreview : public SyncPreview
+{
+public:
+    void beginSet(int, const SyncSet &) override {}
+    void showPlan(const SetPlan &plan, const QList<FailedCopy> &) override
+    {
+        for (const CopyJob &job : plan.jobs)
+            copies.append(job.destination);
+    }
+    void showRemovals(const QStringList &paths) override { removals.append(paths); }
+    QStringList copies;
+    QStringList removals;
+};
+
+// Sets the immutable flag of path, which even root cannot remove; false where the file
+// system has no such flag.
+bool makeImmutable(const QString &path, bool immutable)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return done;
+}
+
+} // namespace
+
+// A set that keeps revisions lets old ones go by its rules, once the new copies are in
+// place, and never anything else.
+class TestSynchronizerRetention : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { setClock(&m_clock); }
+    void cleanup() { setClock(nullptr); }
+
+    // The count rule keeps the newest revisions, the new copy among them; the new copy
+    // takes the number after the highest, not a gap. Nothing else in the folder goes.
+    void countRuleKeepsTheNewest()
+    {
+        SyncFolders dirs;
+        dirs.file(QStringLiteral("src/a.txt"), "newest a");
+        revisionsOfA(dirs, 4);
+        QVERIFY(QFile::remove(dirs.path(QStringLiteral("dst/a_2.txt"))));
+        dirs.file(QStringLiteral("dst/c_2.txt"), "no file of the set");
+        dirs.folder(QStringLiteral("dst/a_9.txt"));
+        QVERIFY(
+            QFile::link(dirs.path(QStringLiteral("dst/c_2.txt")), dirs.path(QStringLiteral("dst/a_7.txt"))));
+        const QString destination = dirs.folder(QStringLiteral("dst"));
+
+        ScriptedSyncHost host;
+        const SyncOutcome outcome =
+            synchronizeSets({setWithRules(dirs.folder(QStringLiteral("src")), destination, 2, 0)},
+                            settingsWithoutWarnings(), host);
+
+        QCOMPARE(outcome.code, Outcome::Success);
+        QVERIFY(outcome.revisionRules);
+        QCOMPARE(outcome.removedRevisions, (QStringList{destination + QStringLiteral("a.txt"),
+                                                        destination + QStringLiteral("a_3.txt")}));
+        QCOMPARE(SyncFolders::entries(destination),
+                 (QStringList{QStringLiteral("a_4.txt"), QStringLiteral("a_7.txt"), QStringLiteral("a_8.txt"),
+                              QStringLiteral("a_9.txt"), QStringLiteral("c_2.txt")}));
+        QCOMPARE(SyncFolders::read(destination + QStringLiteral("a_8.txt")), QByteArray("newest a"));
+        QCOMPARE(SyncFolders::read(destination + QStringLiteral("a_4.txt")), QByteArray("a revision 4"));
+    }
+
+    // The age rule looks at the time of the content a revision holds, also for a file that
+    // is unchanged; such a file loses nothing by count.
+    void ageRuleAlsoForUnchangedFiles_data()
+    {
+        QTest::addColumn<int>("keepAtMost");
+        QTest::addColumn<int>("olderThanDays");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("age") << 0 << 27 << QStringList{"a_3.txt", "a_4.txt"};
+        QTest::newRow("count only") << 1 << 0 << QStringList{"a.txt", "a_2.txt", "a_3.txt", "a_4.txt"};
+        QTest::newRow("all too old") << 0 << 1 << QStringList{"a_4.txt"};
+    }
+    void ageRuleAlsoForUnchangedFiles()
+    {
+        QFETCH(int, keepAtMost);
+        QFETCH(int, olderThanDays);
+        QFETCH(QStringList, left);
+        SyncFolders dirs;
+        revisionsOfA(dirs, 4);
+        const QString source = dirs.file(QStringLiteral("src/a.txt"), "a revision 4");
+        age(source, 30 - 4);
+        const QString destination = dirs.folder(QStringLiteral("dst"));
+        SettingsRecord settings = settingsWithoutWarnings();
+        settings.copyChangedOnly = true;
+
+        ScriptedSyncHost host;
+        const SyncOutcome outcome = synchronizeSets(
+            {setWithRules(dirs.folder(QStringLiteral("src")), destination, keepAtMost, olderThanDays)},
+            settings, host);
+
+        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.files.unchanged, 1);
+        QCOMPARE(SyncFolders::entries(destination), left);
+    }
+
+    // A file whose copy failed keeps every revision; the others of the set are trimmed.
+    void failedCopyRemovesNothing()
+    {
+        SyncFolders dirs;
+        revisionsOfA(dirs, 3);
+        dirs.file(QStringLiteral("dst/b.txt"), "old b");
+        const QString sourceOfA = dirs.file(QStringLiteral("src/a.txt"), "newest a");
+        dirs.file(QStringLiteral("src/b.txt"), "newest b");
+        const QString destination = dirs.folder(QStringLiteral("dst"));
+        ScriptedSyncHost host;
+        host.onCurrentFile = [&](const QString &file) {
+            if (file == sourceOfA)
+                QFile::remove(sourceOfA);
+        };
+        const SyncOutcome outcome =
+            synchronizeSets({setWithRules(dirs.folder(QStringLiteral("src")), destination, 1, 0)},
+                            settingsWithoutWarnings(), host);
+
+        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.failures.size(), 1);
+        QCOMPARE(outcome.failures.first().source, sourceOfA);
+        QCOMPARE(outcome.removedRevisions, QStringList{destination + QStringLiteral("b.txt")});
+        QCOMPARE(SyncFolders::entries(destination),
+                 (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt"), QStringLiteral("a_3.txt"),
+                              QStringLiteral("b_2.txt")}));
+    }
+
+    // A revision that cannot be removed is a failure with its reason; the others go.
+    void failedRemovalIsAFailure()
+    {
+        SyncFolders dirs;
+        revisionsOfA(dirs, 3);
+        dirs.file(QStringLiteral("src/a.txt"), "newest a");
+        const QString destination = dirs.folder(QStringLiteral("dst"));
+        const QString stuck = destination + QStringLiteral("a_2.txt");
+        if (!makeImmutable(stuck, true))
+            QSKIP("this file system cannot make a file immutable here (needs root)");
+        ScriptedSyncHost host;
+        const SyncOutcome outcome =
+            synchronizeSets({setWithRules(dirs.folder(QStringLiteral("src")), destination, 1, 0)},
+                            settingsWithoutWarnings(), host);
+        makeImmutable(stuck, false);
+
+        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.failures.size(), 1);
+        const FailedCopy failure = outcome.failures.first();
+        QVERIFY(failure.removal);
+        QCOMPARE(failure.destination, stuck);
+        QVERIFY2(failure.reason.contains(QStringLiteral("not permitted")), qPrintable(failure.reason));
+        QCOMPARE(failedCopyLogText(failure).left(35), QStringLiteral("Could not remove the old revision /"));
+        QCOMPARE(outcome.removedRevisions, (QStringList{destination + QStringLiteral("a.txt"),
+                                                        destination + QStringLiteral("a_3.txt")}));
+        QCOMPARE(SyncFolders::entries(destination),
+                 (QStringList{QStringLiteral("a_2.txt"), QStringLiteral("a_4.txt")}));
+    }
+
+    // A dry run shows the removals the run would make, with its copies counted as made,
+    // and removes nothing.
+    void dryRunForeseesTheSameRemovals()
+    {
+        SyncFolders dirs;
+        revisionsOfA(dirs, 3);
+        dirs.file(QStringLiteral("src/a.txt"), "newest a");
+        const QString destination = dirs.folder(QStringLiteral("dst"));
+        const QStringList before = SyncFolders::entries(destination);
+        const QList<SyncSet> sets{setWithRules(dirs.folder(QStringLiteral("src")), destination, 2, 0)};
+        ScriptedSyncHost host;
+        RecordingPreview preview;
+
+        const SyncOutcome foreseen =
+            synchronizeSets(sets, settingsWithoutWarnings(), host, nullptr, &preview);
+        QCOMPARE(SyncFolders::entries(destination), before);
+        QCOMPARE(preview.copies, QStringList{destination + QStringLiteral("a_4.txt")});
+        const QStringList expected{destination + QStringLiteral("a.txt"),
+                                   destination + QStringLiteral("a_2.txt")};
+        QCOMPARE(preview.removals, expected);
+        QCOMPARE(foreseen.removedRevisions, expected);
+
+        QCOMPARE(synchronizeSets(sets, settingsWithoutWarnings(), host).removedRevisions, expected);
+    }
+
+    // Without rules nothing is removed and the numbers fill the first gap, as ever.
+    void withoutRulesNothingChanges()
+    {
+        SyncFolders dirs;
+        revisionsOfA(dirs, 3);
+        QVERIFY(QFile::remove(dirs.path(QStringLiteral("dst/a_2.txt"))));
+        dirs.file(QStringLiteral("src/a.txt"), "newest a");
+        const QString destination = dirs.folder(QStringLiteral("dst"));
+        ScriptedSyncHost host;
+        const SyncOutcome outcome =
+            synchronizeSets({makeSet(dirs.folder(QStringLiteral("src")), destination, true)},
+                            settingsWithoutWarnings(), host);
+        QCOMPARE(outcome.code, Outcome::Success);
+        QVERIFY(!outcome.revisionRules);
+        QVERIFY(outcome.removedRevisions.isEmpty());
+        QCOMPARE(
+            SyncFolders::entries(destination),
+            (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt"), QStringLiteral("a_3.txt")}));
+        QCOMPARE(SyncFolders::read(destination + QStringLiteral("a_2.txt")), QByteArray("newest a"));
+    }
+
+    // A run told to stop (the program is ending) removes no further revision.
+    void stopRemovesNothingMore()
+    {
+        SyncFolders dirs;
+        revisionsOfA(dirs, 3);
+        const QString destination = dirs.folder(QStringLiteral("dst"));
+        const std::atomic<bool> stop = true;
+        const RetentionResult result = retireOldRevisions({{destination + QStringLiteral("a.txt"), true}},
+                                                          {1, 0}, RetentionMode::Remove, {}, &stop);
+        QVERIFY(result.removed.isEmpty());
+        QVERIFY(result.failures.isEmpty());
+        QCOMPARE(SyncFolders::entries(destination).size(), 3);
+        QCOMPARE(
+            retireOldRevisions({{destination + QStringLiteral("a.txt"), true}}, {1, 0}, RetentionMode::Remove)
+                .removed.size(),
+            2);
+    }
+
+    // The log line and the details of the outcome box.
+    void reportedInTheLogAndTheDetails()
+    {
+        SyncOutcome outcome;
+        QCOMPARE(removedRevisionsLogText(outcome), QString());
+        outcome.revisionRules = true;
+        QCOMPARE(removedRevisionsLogText(outcome), QStringLiteral("0 old revision(s) removed"));
+        outcome.removedRevisions = {QStringLiteral("/d/a.txt"), QStringLiteral("/d/a_2.txt"),
+                                    QStringLiteral("/d/a_3.txt")};
+        QCOMPARE(removedRevisionsLogText(outcome), QStringLiteral("3 old revision(s) removed"));
+        QCOMPARE(removedRevisionsDetails(outcome.removedRevisions, 2),
+                 QStringLiteral("Removed the old revision /d/a.txt\nRemoved the old revision /d/a_2.txt\n"
+                                "... and 1 more old revision(s) removed."));
+        outcome.failures = {{QStringLiteral("/s/b.txt"), QStringLiteral("/d/b.txt"), QStringLiteral("gone")}};
+        QCOMPARE(outcomeDetails(outcome).split(QLatin1Char('\n')).size(), 4);
+    }
+
+private:
+    MockClock m_clock{Today};
+};
+
+QTEST_GUILESS_MAIN(TestSynchronizerRetention)
+#include "test_synchronizer_retention.moc"
