@@ -78,6 +78,8 @@ void logOutcome(const SyncOutcome &outcome)
         logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
     if (const QString counts = fileCountsLogText(outcome); !counts.isEmpty())
         logEvent(EventCode::None, counts);
+    if (const QString count = failedCopiesCountText(outcome.failures.size()); !count.isEmpty())
+        logEvent(EventCode::None, count);
     const OutcomeReport report = outcomeReport(outcome.code);
     logEvent(report.eventCode, report.eventText);
 }

@@ -42,6 +42,15 @@ QString fileCountsLogText(const SyncOutcome &outcome)
            QString::number(outcome.files.unchanged) + QStringLiteral(" file(s) unchanged");
 }
 
+QString failedCopiesCountText(qsizetype count)
+{
+    if (count == 0)
+        return QString();
+    if (count == 1)
+        return QStringLiteral("1 file could not be copied");
+    return QStringLiteral("%1 files could not be copied").arg(count);
+}
+
 QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines)
 {
     QStringList lines;
@@ -53,5 +62,7 @@ QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines)
     if (failures.size() > lines.size())
         lines.append(
             QStringLiteral("... and %1 more file(s) not copied.").arg(failures.size() - lines.size()));
+    if (!lines.isEmpty())
+        lines.prepend(failedCopiesCountText(failures.size()) + QLatin1Char('\n'));
     return lines.join(QLatin1Char('\n'));
 }

@@ -59,6 +59,10 @@ QString failedCopyLogText(const FailedCopy &failure);
 // run that copied everything.
 QString fileCountsLogText(const SyncOutcome &outcome);
 
-// The failed copies, one a line with destination and reason, for the details of the
-// errors box: at most maxLines of them, then how many more there are.
+// "500 files could not be copied" ("1 file ..."); empty when none failed. Logged beside the
+// outcome line and heading the details, so that the size of the failure is seen at once.
+QString failedCopiesCountText(qsizetype count);
+
+// The failed copies for the details of the errors box: their count, an empty line, then one a
+// line with destination and reason, at most maxLines of them, then how many more there are.
 QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines = 300);

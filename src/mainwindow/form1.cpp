@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "countdown.h"
 #include "eventlog.h"
+#include "fontscale.h"
 #include "globals.h"
 #include "helpviewer.h"
 #include "iconview.h"
@@ -60,6 +61,7 @@ Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
 
     m_tray->add();
     m_c.picSyncAnim->setIcon(Pictures::animationFrame(0));
+    scaleLayoutsToFont(this);
     keepOuterSize(this, OuterSize);
     updateTrayDefaultEntry();
     changeSyncState(gSettings.enabled);
@@ -356,9 +358,8 @@ void Form1::changeEvent(QEvent *event)
 
 void Form1::keyPressEvent(QKeyEvent *event)
 {
-    // The window does not see its buttons' keys first: F1 counts only when it has the focus.
-    const QWidget *focus = focusWidget();
-    if (event->key() == Qt::Key_F1 && (!focus || focus == this)) {
+    // The buttons pass F1 on to the window: help opens wherever the focus is.
+    if (event->key() == Qt::Key_F1) {
         showHelp(this, MainWindowHelpContext);
         return;
     }

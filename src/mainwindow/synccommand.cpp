@@ -140,10 +140,17 @@ void SyncCommand::onRunEnded()
         logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
     if (const QString counts = fileCountsLogText(m_outcome); !counts.isEmpty())
         logEvent(EventCode::None, counts);
+    logFailedCopiesCount();
     logEvent(report.eventCode, report.eventText);
     computeNextSync();
     m_busy = false;
     emit finished();
+}
+
+void SyncCommand::logFailedCopiesCount() const
+{
+    if (const QString count = failedCopiesCountText(m_outcome.failures.size()); !count.isEmpty())
+        logEvent(EventCode::None, count);
 }
 
 void SyncCommand::publishProgress()

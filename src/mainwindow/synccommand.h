@@ -66,6 +66,8 @@ signals:
 private:
     void onRunEnded();
     void publishProgress();
+    // The extra line beside the outcome line that says how many copies failed.
+    void logFailedCopiesCount() const;
 
     SyncRunner m_runner;
     CancelGate m_gate;

@@ -1,5 +1,6 @@
 #include "pagerevisions.h"
 
+#include "listcolumns.h"
 #include "setlists.h"
 
 #include <QPushButton>
@@ -21,6 +22,8 @@ PageRevisions::PageRevisions(QList<SyncSet> &workingSets, QWidget *parent)
                       {SetColumn::Id, SetColumn::Source, SetColumn::Destination, SetColumn::SaveRevisions}),
                   parent)
 {
+    // The Save Revisions column, what this page is about, stays in sight beside long paths.
+    keepColumnsInSight(list(), {1, 2});
     connect(addButton(QStringLiteral("cmdRevSave"), QStringLiteral("&Save Revisions")), &QPushButton::clicked,
             this, [this] { setSaveRevisions(true); });
     connect(addButton(QStringLiteral("cmdRevNo"), QStringLiteral("&No Revisions")), &QPushButton::clicked,
@@ -29,7 +32,7 @@ PageRevisions::PageRevisions(QList<SyncSet> &workingSets, QWidget *parent)
 
 void PageRevisions::redrawLstRev()
 {
-    refillSetList(list(), workingSets(), revisionCells, 4);
+    refillSetList(list(), workingSets(), revisionCells, 4, RefillPlace::Kept);
 }
 
 void PageRevisions::setSaveRevisions(bool saveRevisions)

@@ -60,6 +60,8 @@ private slots:
     void settingsDialogsHaveTheirOuterSize();
     void messageBoxBelongsToTheSetEditor();
     void minimizingWithABoxOpenKeepsBothInReach();
+    void titleBarsOfferOnlyWhatWorks_data();
+    void titleBarsOfferOnlyWhatWorks();
 
 private:
     // The main window as the program shows it, with real message boxes that it owns while
@@ -210,6 +212,48 @@ void TestWindowManager::minimizingWithABoxOpenKeepsBothInReach()
     QVERIFY(formShown);
     QVERIFY(boxShown);
     QCOMPARE(after, before);
+}
+
+void TestWindowManager::titleBarsOfferOnlyWhatWorks_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QStringList>("notOffered");
+    const QStringList sizing{"MAXIMIZE_HORZ", "MAXIMIZE_VERT", "FULLSCREEN", "RESIZE"};
+    // The main window minimizes (into the notification area) and closes (exits); it cannot grow.
+    QTest::newRow("main window") << "main" << QStringList{"MINIMIZE", "CLOSE"} << sizing;
+    // A dialog leaves through its buttons; Escape is its Cancel.
+    for (const char *dialog : {"settings", "advanced settings", "set editor"})
+        QTest::newRow(dialog) << dialog << QStringList() << sizing + QStringList{"MINIMIZE", "CLOSE"};
+}
+
+void TestWindowManager::titleBarsOfferOnlyWhatWorks()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, offered);
+    QFETCH(QStringList, notOffered);
+    std::unique_ptr<QWidget> shown;
+    if (window == QLatin1String("main")) {
+        Form1Options options;
+        options.trayAvailable = [] { return true; };
+        shown = std::make_unique<Form1>(options);
+    } else if (window == QLatin1String("settings")) {
+        shown = std::make_unique<formSettings>();
+    } else if (window == QLatin1String("advanced settings")) {
+        shown = std::make_unique<formAdvSettings>();
+    } else {
+        shown = std::make_unique<formNewSet>();
+    }
+    shown->show();
+    settledFrame(shown->winId());
+    const QStringList actions = allowedActions(shown->winId());
+    QVERIFY2(!actions.isEmpty(), "the window manager tells what it allows");
+    for (const QString &action : offered)
+        QVERIFY2(actions.contains(action),
+                 qPrintable(action + QStringLiteral(" missing from ") + actions.join(' ')));
+    for (const QString &action : notOffered)
+        QVERIFY2(!actions.contains(action),
+                 qPrintable(action + QStringLiteral(" offered: ") + actions.join(' ')));
 }
 
 QTEST_MAIN(TestWindowManager)

@@ -57,6 +57,17 @@ bool windowManagerRunning()
                    QStringLiteral("window id #")) != 0;
 }
 
+QStringList allowedActions(WId window)
+{
+    const QString text = run(QStringLiteral("xprop"), {QStringLiteral("-id"), hexId(window),
+                                                       QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+    QStringList actions;
+    const QRegularExpression action(QStringLiteral("_NET_WM_ACTION_([A-Z_]+)"));
+    for (const QRegularExpressionMatch &match : action.globalMatch(text))
+        actions.append(match.captured(1));
+    return actions;
+}
+
 QRect outerFrame(WId window)
 {
     if (!isViewable(window))
