@@ -13,6 +13,7 @@
 #include "pictures.h"
 #include "schedule.h"
 #include "systray.h"
+#include "windowbuttons.h"
 #include "windowsweep.h"
 
 #include <QAction>
@@ -40,6 +41,8 @@ Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
     setWindowIcon(Pictures::windowIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // It minimizes into the notification area and closes to exit; it cannot grow.
+    offerTitleBarButtons(this, TitleBarButtons::MinimizeAndClose);
     // Clicking the window itself, not a button, gives it the focus that F1 asks for.
     setFocusPolicy(Qt::ClickFocus);
 

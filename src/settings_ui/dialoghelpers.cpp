@@ -1,6 +1,7 @@
 #include "dialoghelpers.h"
 
 #include "fontscale.h"
+#include "windowbuttons.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -103,6 +104,7 @@ void removeCloseCommand(QWidget *window)
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     window->setWindowFlags(flags);
     window->installEventFilter(new CloseCommandBlocker(window));
+    offerTitleBarButtons(window, TitleBarButtons::None);
 }
 
 void setListViewStyle(QTreeWidget *listView)

@@ -68,6 +68,17 @@ QStringList allowedActions(WId window)
     return actions;
 }
 
+QList<quint32> motifHints(WId window)
+{
+    const QString text = run(QStringLiteral("xprop"),
+                             {QStringLiteral("-id"), hexId(window), QStringLiteral("_MOTIF_WM_HINTS")});
+    QList<quint32> hints;
+    const QRegularExpression number(QStringLiteral("0x([0-9a-fA-F]+)"));
+    for (const QRegularExpressionMatch &match : number.globalMatch(text.section(QLatin1Char('='), 1)))
+        hints.append(match.captured(1).toUInt(nullptr, 16));
+    return hints;
+}
+
 QRect outerFrame(WId window)
 {
     if (!isViewable(window))
