@@ -213,6 +213,10 @@ void TestHelpViewer::pagesTakeTheirColoursFromThePalette()
         showHelp(nullptr, number);
         QTextBrowser *b = browser();
         QVERIFY(b);
+        // With FOLVEX_WINDOW_SHOTS naming a folder, the pages are saved there to look at.
+        if (const QString folder = qEnvironmentVariable("FOLVEX_WINDOW_SHOTS"); !folder.isEmpty())
+            b->window()->grab().save(
+                QStringLiteral("%1/help-%2-%3.png").arg(folder, dark ? "dark" : "light").arg(number));
         const QColor base = b->palette().color(QPalette::Base);
         for (QTextBlock block = b->document()->begin(); block.isValid(); block = block.next()) {
             const QBrush blockBackground = block.blockFormat().background();
