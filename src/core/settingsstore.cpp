@@ -15,6 +15,14 @@ QString getSetting(const QString &valueName, const QString &defaultText)
     return clsReg().getString(clsReg::HKEY_CURRENT_USER, settingsKeyPath(), valueName, defaultText);
 }
 
+bool isSettingStored(const QString &valueName)
+{
+    // No stored text starts with a control character: the store writes only what it was given,
+    // and the settings dialogs never give one.
+    const QString missing = QStringLiteral("\x01missing");
+    return getSetting(valueName, missing) != missing;
+}
+
 int saveSetting(const QString &valueName, bool value)
 {
     return saveSetting(valueName, value ? QStringLiteral("1") : QStringLiteral("0"));

@@ -11,6 +11,10 @@ QString settingsKeyPath();
 // The stored text of a value, or defaultText when it is missing or not a plain string.
 QString getSetting(const QString &valueName, const QString &defaultText);
 
+// Whether a value has been stored as a plain string; one that is missing, or is not such a
+// string, has never been stored in a form the program can read.
+bool isSettingStored(const QString &valueName);
+
 // Writes one value: booleans as "1"/"0", integers in decimal, strings as they are.
 // Returns 0 or the error number; nothing is shown.
 int saveSetting(const QString &valueName, bool value);

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "autostart.h"
 #include "clock.h"
 #include "eventlog.h"
 #include "globals.h"
@@ -29,10 +30,27 @@ QString setFileErrorMessage()
                           "This data may not be loaded correctly.");
 }
 
+namespace {
+
+// Starting with the session is on by default, and Advanced Settings says so; on a first start
+// the entry that makes it true is created, and the value stored, so both agree from now on.
+// Once a value is stored, only Advanced Settings' OK changes the entry.
+void keepFirstStartPromise()
+{
+    const QString valueName = QStringLiteral("advstar");
+    if (!gSettings.advanced.startWithWindows || isSettingStored(valueName))
+        return;
+    saveSetting(valueName, true);
+    setStartWithWindows(true);
+}
+
+} // namespace
+
 void runStartup(const QString &commandLine, StartupUi &ui)
 {
     gHelpFile = appFolder() + QStringLiteral("folvex-help.rcc");
     readAdvancedSettings(gSettings);
+    keepFirstStartPromise();
     const bool silent = isSilentStart(commandLine);
     logEvent(EventCode::StartingUp, silent ? QStringLiteral("Windows startup") : QString());
     if (!silent || gSettings.advanced.showSplash)

@@ -87,10 +87,22 @@ QString removedRevisionsDetails(const QStringList &removed, int maxLines)
         QStringLiteral("... and %1 more old revision(s) removed."));
 }
 
+QString failedCopiesCountText(qsizetype count)
+{
+    if (count == 0)
+        return QString();
+    if (count == 1)
+        return QStringLiteral("1 file could not be copied");
+    return QStringLiteral("%1 files could not be copied").arg(count);
+}
+
 QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines)
 {
-    return linesCut(failures, maxLines, failedCopyLogText,
-                    QStringLiteral("... and %1 more file(s) not copied."));
+    const QString lines = linesCut(failures, maxLines, failedCopyLogText,
+                                   QStringLiteral("... and %1 more file(s) not copied."));
+    if (lines.isEmpty())
+        return lines;
+    return failedCopiesCountText(failures.size()) + QStringLiteral("\n\n") + lines;
 }
 
 QString outcomeDetails(const SyncOutcome &outcome, int maxLines)
@@ -136,6 +148,9 @@ void logOutcome(const SyncOutcome &outcome)
         logEvent(EventCode::None, counts);
     if (const QString removed = removedRevisionsLogText(outcome); !removed.isEmpty())
         logEvent(EventCode::None, removed);
+    // Beside the outcome line, so that the size of a failure is seen at once.
+    if (const QString count = failedCopiesCountText(outcome.failures.size()); !count.isEmpty())
+        logEvent(EventCode::None, count);
     const OutcomeReport report = outcomeReport(outcome.code);
     logEvent(report.eventCode, report.eventText);
 }

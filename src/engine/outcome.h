@@ -83,8 +83,12 @@ QString removedRevisionsLogText(const SyncOutcome &outcome);
 // The removed old revisions, one a line, cut at maxLines like the failed copies.
 QString removedRevisionsDetails(const QStringList &removed, int maxLines = 300);
 
-// The failed copies, one a line with destination and reason, for the details of the
-// errors box: at most maxLines of them, then how many more there are.
+// "500 files could not be copied" ("1 file ..."); empty when none failed. Logged beside the
+// outcome line and heading the details, so that the size of the failure is seen at once.
+QString failedCopiesCountText(qsizetype count);
+
+// The failed copies for the details of the errors box: their count, an empty line, then one a
+// line with destination and reason, at most maxLines of them, then how many more there are.
 QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines = 300);
 // The details of a run's failure box: the skipped sets, then the failed copies as above,
 // then the old revisions removed.

@@ -4,6 +4,7 @@
 #include "countdown.h"
 #include "desktopnotifier.h"
 #include "eventlog.h"
+#include "fontscale.h"
 #include "globals.h"
 #include "helpviewer.h"
 #include "iconview.h"
@@ -13,6 +14,7 @@
 #include "pictures.h"
 #include "schedule.h"
 #include "systray.h"
+#include "windowbuttons.h"
 #include "windowsweep.h"
 
 #include <QAction>
@@ -40,6 +42,8 @@ Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
     setWindowIcon(Pictures::windowIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // It minimizes into the notification area and closes to exit; it cannot grow.
+    offerTitleBarButtons(this, TitleBarButtons::MinimizeAndClose);
     // Clicking the window itself, not a button, gives it the focus that F1 asks for.
     setFocusPolicy(Qt::ClickFocus);
 
@@ -64,6 +68,7 @@ Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
 
     m_tray->add();
     m_c.picSyncAnim->setIcon(Pictures::animationFrame(0));
+    scaleLayoutsToFont(this);
     keepOuterSize(this, OuterSize);
     updateTrayDefaultEntry();
     changeSyncState(gSettings.enabled);
@@ -378,9 +383,8 @@ void Form1::changeEvent(QEvent *event)
 
 void Form1::keyPressEvent(QKeyEvent *event)
 {
-    // The window does not see its buttons' keys first: F1 counts only when it has the focus.
-    const QWidget *focus = focusWidget();
-    if (event->key() == Qt::Key_F1 && (!focus || focus == this)) {
+    // The buttons pass F1 on to the window: help opens wherever the focus is.
+    if (event->key() == Qt::Key_F1) {
         showHelp(this, MainWindowHelpContext);
         return;
     }

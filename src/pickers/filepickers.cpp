@@ -7,9 +7,23 @@
 
 namespace {
 
-// Every picker opens on the user's desktop folder, or at home where there is none.
-QString startFolder()
+// The folder a path names (a path ending with a separator, or an existing folder), else the
+// folder it lies in; "" when that does not exist. Only an absolute path counts: a relative one
+// would be read from wherever the program happened to start.
+QString existingFolderOf(const QString &path)
 {
+    const QString cleaned = QDir::fromNativeSeparators(path.trimmed());
+    if (cleaned.isEmpty() || !QDir::isAbsolutePath(cleaned))
+        return QString();
+    const QFileInfo info(cleaned);
+    const QString folder = cleaned.endsWith(QLatin1Char('/')) || info.isDir() ? cleaned : info.absolutePath();
+    return QFileInfo(folder).isDir() ? QDir::cleanPath(folder) : QString();
+}
+
+QString startFolder(const QString &currentPath)
+{
+    if (const QString folder = existingFolderOf(currentPath); !folder.isEmpty())
+        return folder;
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
         return desktop;
@@ -54,30 +68,32 @@ QString runFileDialog(QFileDialog &dialog)
     return QDir::toNativeSeparators(dialog.selectedFiles().value(0));
 }
 
-void prepare(QFileDialog &dialog, const QString &sTitle)
+void prepare(QFileDialog &dialog, const QString &sTitle, const QString &currentPath)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setWindowTitle(sTitle);
-    dialog.setDirectory(startFolder());
+    dialog.setDirectory(startFolder(currentPath));
 }
 
 } // namespace
 
-QString showOpenFileDialog(const QString &sTitle, const QString &sFilter, QWidget *owner)
+QString showOpenFileDialog(const QString &sTitle, const QString &sFilter, QWidget *owner,
+                           const QString &sCurrentPath)
 {
     QFileDialog dialog(owner);
-    prepare(dialog, sTitle);
+    prepare(dialog, sTitle, sCurrentPath);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(fileTypes(sFilter));
     return runFileDialog(dialog);
 }
 
-QString showSaveFileDialog(const QString &sTitle, const QString &sFilter, QWidget *owner)
+QString showSaveFileDialog(const QString &sTitle, const QString &sFilter, QWidget *owner,
+                           const QString &sCurrentPath)
 {
     Q_UNUSED(sFilter)
     QFileDialog dialog(owner);
-    prepare(dialog, sTitle);
+    prepare(dialog, sTitle, sCurrentPath);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -85,10 +101,10 @@ QString showSaveFileDialog(const QString &sTitle, const QString &sFilter, QWidge
     return runFileDialog(dialog);
 }
 
-QString browseForFolder(const QString &sTitle, QWidget *owner)
+QString browseForFolder(const QString &sTitle, QWidget *owner, const QString &sCurrentPath)
 {
     QFileDialog dialog(owner);
-    prepare(dialog, sTitle);
+    prepare(dialog, sTitle, sCurrentPath);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextEdit>
 #include <QThread>
 #include <QWindow>
 
@@ -31,12 +32,44 @@ protected:
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event);
+        roomForDetails();
         const QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
         if (owner && owner->windowHandle())
             centreOver(owner);
     }
 
+    bool event(QEvent *event) override
+    {
+        const bool handled = QMessageBox::event(event);
+        // Unfolding or folding the details asks for a new layout, after which the box has fixed
+        // its size anew.
+        if (event->type() == QEvent::LayoutRequest)
+            roomForDetails();
+        return handled;
+    }
+
 private:
+    // A long list of failures gets room for a good many of its lines, and the box can be made
+    // larger to see more; QMessageBox alone would show them in a strip of a few lines.
+    void roomForDetails()
+    {
+        auto *details = findChild<QTextEdit *>();
+        if (!details || !details->isVisible())
+            return;
+        const QFontMetrics metrics(details->font());
+        const QSize wanted(metrics.averageCharWidth() * kDetailsColumns,
+                           metrics.lineSpacing() * kDetailsLines);
+        details->setMinimumSize(wanted);
+        details->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // QMessageBox has just fixed its size without that room; the minimum makes it larger.
+        setMinimumSize(minimumSizeHint().expandedTo(QSize(wanted.width(), 0)));
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setSizeGripEnabled(true);
+    }
+
+    static constexpr int kDetailsColumns = 80;
+    static constexpr int kDetailsLines = 15;
+
     void centreOver(const QWidget *owner)
     {
         const QMargins frame = owner->windowHandle()->frameMargins();

@@ -1,5 +1,7 @@
 #include "helpviewer.h"
 
+#include "fontscale.h"
+
 #include "globals.h"
 
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <QPointer>
 #include <QResource>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -47,6 +50,27 @@ bool registerHelpFile()
     return true;
 }
 
+// The pages carry no colours of their own: they take them from the palette, so that they
+// stay readable in a dark one as in a light one.
+QString paletteStyleSheet(const QPalette &palette)
+{
+    const auto colour = [&palette](QPalette::ColorRole role) { return palette.color(role).name(); };
+    // Navigation lines and see-also notes stand back: the text colour a third of the way
+    // towards the background.
+    const QColor text = palette.color(QPalette::Text);
+    const QColor base = palette.color(QPalette::Base);
+    const QColor muted((text.red() * 2 + base.red()) / 3, (text.green() * 2 + base.green()) / 3,
+                       (text.blue() * 2 + base.blue()) / 3);
+    return QStringLiteral("body { color: %1; }\n"
+                          "h1 { color: %2; }\n"
+                          "h2 { color: %3; }\n"
+                          "p.nav, p.seealso { color: %4; }\n"
+                          "p.note, p.tip, th { background-color: %5; }\n"
+                          "table { border-color: %6; }\n")
+        .arg(colour(QPalette::Text), colour(QPalette::Link), colour(QPalette::Highlight), muted.name(),
+             colour(QPalette::AlternateBase), colour(QPalette::Mid));
+}
+
 QWidget *createViewer(QWidget *parent)
 {
     auto *window = new QWidget(parent, Qt::Window);
@@ -59,7 +83,7 @@ QWidget *createViewer(QWidget *parent)
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);
-    window->resize(800, 600);
+    window->resize(FontScale(window).size(QSize(800, 600)));
     return window;
 }
 
@@ -109,7 +133,13 @@ void showHelp(QWidget *owner, qint32 contextNumber)
     QUrl url;
     url.setScheme(QStringLiteral("qrc"));
     url.setPath(pagePath);
+    const QString colours = paletteStyleSheet(browser->palette());
+    const bool recoloured = browser->document()->defaultStyleSheet() != colours;
+    browser->document()->setDefaultStyleSheet(colours);
     browser->setSource(url);
+    // The page shown already is read anew only when asked to: the palette has changed.
+    if (recoloured)
+        browser->reload();
     viewer->show();
     viewer->raise();
     viewer->activateWindow();

@@ -1,5 +1,7 @@
 #include "outersize.h"
 
+#include "fontscale.h"
+
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
@@ -12,7 +14,8 @@ namespace {
 class OuterSizeKeeper : public QObject
 {
 public:
-    OuterSizeKeeper(QWidget *window, const QSize &outer) : QObject(window), m_window(window), m_outer(outer)
+    OuterSizeKeeper(QWidget *window, const QSize &outer)
+        : QObject(window), m_window(window), m_outer(FontScale(window).size(outer))
     {
         window->installEventFilter(this);
         applySize();
@@ -66,8 +69,9 @@ private:
             frame = m_lastFrame;
         else
             m_lastFrame = frame;
-        const QSize inner(m_outer.width() - frame.left() - frame.right(),
-                          m_outer.height() - frame.top() - frame.bottom());
+        const QSize inner = QSize(m_outer.width() - frame.left() - frame.right(),
+                                  m_outer.height() - frame.top() - frame.bottom())
+                                .expandedTo(m_window->minimumSizeHint());
         if (m_window->size() != inner || m_window->minimumSize() != inner || m_window->maximumSize() != inner)
             m_window->setFixedSize(inner);
     }

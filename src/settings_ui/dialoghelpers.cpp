@@ -1,14 +1,24 @@
 #include "dialoghelpers.h"
 
+#include "fontscale.h"
+#include "windowbuttons.h"
+
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -94,6 +104,7 @@ void removeCloseCommand(QWidget *window)
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     window->setWindowFlags(flags);
     window->installEventFilter(new CloseCommandBlocker(window));
+    offerTitleBarButtons(window, TitleBarButtons::None);
 }
 
 void setListViewStyle(QTreeWidget *listView)
@@ -184,7 +195,9 @@ void acceptDigitsOnly(QLineEdit *box)
     box->setAcceptDrops(false);
 }
 
-QString trimmedEntry(const QString &text)
+namespace {
+
+QString withoutControlCharacters(const QString &text)
 {
     QString result;
     result.reserve(text.size());
@@ -192,6 +205,27 @@ QString trimmedEntry(const QString &text)
         if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
             result.append(c);
     }
+    return result;
+}
+
+// Replaces the box's text by its cleaned form, keeping the cursor where the user was typing,
+// less what went before it.
+void cleanBox(QLineEdit *box, const std::function<QString(const QString &)> &clean)
+{
+    const QString text = box->text();
+    const QString cleaned = clean(text);
+    if (cleaned == text)
+        return;
+    const qsizetype cursor = clean(text.left(box->cursorPosition()) + QLatin1Char('x')).size() - 1;
+    box->setText(cleaned);
+    box->setCursorPosition(int(qBound<qsizetype>(0, cursor, cleaned.size())));
+}
+
+} // namespace
+
+QString trimmedEntry(const QString &text)
+{
+    const QString result = withoutControlCharacters(text);
     qsizetype start = 0;
     qsizetype end = result.size();
     while (start < end && result.at(start) == QLatin1Char(' '))
@@ -203,22 +237,77 @@ QString trimmedEntry(const QString &text)
 
 void keepTrimmed(QLineEdit *box)
 {
-    QObject::connect(box, &QLineEdit::textChanged, box, [box](const QString &text) {
-        const QString trimmed = trimmedEntry(text);
-        if (trimmed == text)
-            return;
-        // Keep the cursor where the user was typing, less what went before it.
-        const qsizetype cursor = trimmedEntry(text.left(box->cursorPosition()) + QLatin1Char('x')).size() - 1;
-        box->setText(trimmed);
-        box->setCursorPosition(int(qBound<qsizetype>(0, cursor, trimmed.size())));
+    QObject::connect(box, &QLineEdit::textChanged, box, [box] { cleanBox(box, trimmedEntry); });
+}
+
+void trimOnLeaving(QLineEdit *box)
+{
+    QObject::connect(box, &QLineEdit::textChanged, box, [box] { cleanBox(box, withoutControlCharacters); });
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box] { cleanBox(box, trimmedEntry); });
+}
+
+QString inlinePictureHtml(const QString &svgPath, const QSize &logicalSize, qreal devicePixelRatio,
+                          const QString &style)
+{
+    const QImage picture = QIcon(svgPath).pixmap(logicalSize, devicePixelRatio).toImage();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return QStringLiteral("<img src=\"data:image/png;base64,%1\" width=\"%2\" height=\"%3\" style=\"%4\">")
+        .arg(QString::fromLatin1(png.toBase64()))
+        .arg(logicalSize.width())
+        .arg(logicalSize.height())
+        .arg(style);
+}
+
+void setTabOrderByLayout(QWidget *window)
+{
+    if (QLayout *layout = window->layout())
+        layout->activate();
+    QList<QWidget *> controls;
+    for (QWidget *child : window->findChildren<QWidget *>()) {
+        if (child->window() == window && !child->isHidden() && (child->focusPolicy() & Qt::TabFocus) &&
+            !child->focusProxy())
+            controls.append(child);
+    }
+    const auto placeOf = [window](const QWidget *control) {
+        return QRect(control->mapTo(window, QPoint()), control->size());
+    };
+    std::stable_sort(controls.begin(), controls.end(), [&](const QWidget *a, const QWidget *b) {
+        return placeOf(a).center().y() < placeOf(b).center().y();
     });
+    // A row: the controls whose middles lie within the first one's height.
+    QList<QWidget *> ordered;
+    for (qsizetype start = 0; start < controls.size();) {
+        const QRect first = placeOf(controls.at(start));
+        qsizetype end = start + 1;
+        while (end < controls.size() && placeOf(controls.at(end)).center().y() <= first.bottom())
+            ++end;
+        QList<QWidget *> row = controls.mid(start, end - start);
+        std::stable_sort(row.begin(), row.end(),
+                         [&](const QWidget *a, const QWidget *b) { return placeOf(a).x() < placeOf(b).x(); });
+        ordered.append(row);
+        start = end;
+    }
+    for (qsizetype i = 1; i < ordered.size(); ++i)
+        QWidget::setTabOrder(ordered.at(i - 1), ordered.at(i));
+}
+
+void giveVisibleFocus(QWidget *control)
+{
+    if (!control)
+        return;
+    control->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    control->setFocus(Qt::OtherFocusReason);
+    control->update();
 }
 
 QPushButton *createDialogButton(const QString &name, const QString &text, QWidget *parent)
 {
     auto *button = namedWidget<QPushButton>(name, text, parent);
     button->setAutoDefault(false);
-    button->setMinimumWidth(88);
+    button->setMinimumWidth(FontScale(button).x(88));
     return button;
 }
 

@@ -39,6 +39,14 @@ void acceptDigitsOnly(QLineEdit *box);
 void keepTrimmed(QLineEdit *box);
 // The text as keepTrimmed leaves it.
 QString trimmedEntry(const QString &text);
+// For a path box: control characters never stay in it, but spaces at its start and end go
+// only when the user leaves the box, so that "my docs" can be typed from left to right.
+void trimOnLeaving(QLineEdit *box);
+
+// An <img> for rich text that draws a vector picture at logicalSize, rendered for a screen of
+// devicePixelRatio: a picture file would be scaled up from its own size and look blurred.
+QString inlinePictureHtml(const QString &svgPath, const QSize &logicalSize, qreal devicePixelRatio,
+                          const QString &style = QString());
 
 // A new control of the given kind carrying its name, so that tests and help find it.
 template <typename Widget, typename... Args> Widget *namedWidget(const QString &name, Args &&...args)
@@ -47,6 +55,13 @@ template <typename Widget, typename... Args> Widget *namedWidget(const QString &
     widget->setObjectName(name);
     return widget;
 }
+
+// Chains the window's controls for Tab in the order they are laid out: row by row from the top,
+// and from left to right within a row. Controls added to a window later fall into place.
+void setTabOrderByLayout(QWidget *window);
+// Gives the focus to a control with the mark that shows where the keyboard is, as after Tab,
+// even when the last thing the user did was a mouse click.
+void giveVisibleFocus(QWidget *control);
 
 // A push button that Enter presses only as its dialog decides: Qt's own habit of making the
 // focused button the default one is off.

@@ -2,10 +2,13 @@
 
 #include "dialoghelpers.h"
 #include "editorheader.h"
+#include "fontscale.h"
 #include "helpviewer.h"
 #include "keypreview.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 
 EditorDialog::EditorDialog(const QString &cancelTag, qint32 helpContext, QWidget *parent)
@@ -19,6 +22,21 @@ EditorDialog::EditorDialog(const QString &cancelTag, qint32 helpContext, QWidget
 void EditorDialog::setHeader(const QString &caption, const QString &description, const QString &iconPath)
 {
     m_header->setHeader(caption, description, iconPath);
+}
+
+int EditorDialog::exec()
+{
+    const QPointer<QWidget> opener = QApplication::focusWidget();
+    const int result = QDialog::exec();
+    giveVisibleFocus(opener);
+    return result;
+}
+
+void EditorDialog::showEvent(QShowEvent *event)
+{
+    // Sized only now: the caller has set the header's description, which may take two lines.
+    fixSizeToFont(this, m_designedSize);
+    QDialog::showEvent(event);
 }
 
 void EditorDialog::reject()

@@ -19,6 +19,10 @@ public:
 
     void setHeader(const QString &caption, const QString &description, const QString &iconPath);
 
+    // Runs the editor; afterwards the control that had the focus before (the button that
+    // opened it) has it again, with its focus mark showing.
+    int exec() override;
+
 public slots:
     // Cancel and Escape: Tag becomes the cancel mark.
     void reject() override;
@@ -31,6 +35,9 @@ protected:
     void finish(const QString &result);
     // The button Enter presses when no button has the focus; none gives nothing to press.
     virtual QPushButton *defaultButton() const = 0;
+    // The size the editor is drawn with; a height of 0 is the height its contents need.
+    void setDesignedSize(const QSize &size) { m_designedSize = size; }
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool previewKey(QKeyEvent *key);
@@ -40,4 +47,5 @@ private:
     qint32 m_helpContext;
     // Until OK, every way out counts as Cancel.
     QString m_tag;
+    QSize m_designedSize;
 };

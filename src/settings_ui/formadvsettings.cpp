@@ -3,6 +3,7 @@
 #include "autostart.h"
 #include "dialoghelpers.h"
 #include "filepickers.h"
+#include "fontscale.h"
 #include "globals.h"
 #include "helpviewer.h"
 #include "keypreview.h"
@@ -116,6 +117,7 @@ formAdvSettings::formAdvSettings(QWidget *parent) : QDialog(parent), m_tabStrip(
     layout->addWidget(display, 1);
     layout->addSpacing(10);
     layout->addLayout(okCancelRow(cmdOK, cmdCancel));
+    scaleLayoutsToFont(this);
     keepOuterSize(this, kOuterSize);
 
     connect(cmdOK, &QPushButton::clicked, this, &formAdvSettings::accept);
@@ -124,6 +126,8 @@ formAdvSettings::formAdvSettings(QWidget *parent) : QDialog(parent), m_tabStrip(
     connect(m_chkSUSU, &QCheckBox::toggled, this, &formAdvSettings::applyStartupRule);
     connect(m_chkEL, &QCheckBox::toggled, this, &formAdvSettings::applyLoggingRule);
     connect(m_cmdELSelect, &QPushButton::clicked, this, &formAdvSettings::selectEventLogFile);
+    // Ctrl+Tab steps through the pages from any control, as in the settings dialog.
+    installKeyPreview(this, [this](QKeyEvent *key) { return stepPageKey(key); });
 
     switchPage();
     loadSettings();
@@ -161,12 +165,8 @@ QFrame *formAdvSettings::buildQuickSyncPage()
     explanation->setObjectName(QStringLiteral("lblQSInfo"));
     explanation->setTextFormat(Qt::RichText);
     explanation->setWordWrap(true);
-    explanation->setText(
-        QStringLiteral("To access QuickSync, simply double click on Folvex's icon "
-                       "&nbsp;<img src=\":/icons/tray-quicksync.svg\" width=\"16\" "
-                       "height=\"16\" style=\"vertical-align: middle\">&nbsp; in the Windows "
-                       "system tray. If QuickSync is enabled, this will automatically force "
-                       "synchronization."));
+    m_lblQSInfo = explanation;
+    showQuickSyncExplanation();
     auto *info = new QLabel(page);
     info->setObjectName(QStringLiteral("imgQSInfo"));
     info->setFixedSize(32, 32);
@@ -261,8 +261,11 @@ void formAdvSettings::applyLoggingRule()
 
 void formAdvSettings::selectEventLogFile()
 {
-    m_txtELFilename->setText(
-        showSaveFileDialog(QStringLiteral("Select an event log file..."), QStringLiteral("*.*"), this));
+    const QString chosen = showSaveFileDialog(QStringLiteral("Select an event log file..."),
+                                              QStringLiteral("*.*"), this, m_txtELFilename->text());
+    // A cancelled picker leaves the file named so far.
+    if (!chosen.isEmpty())
+        m_txtELFilename->setText(chosen);
 }
 
 void formAdvSettings::accept()
@@ -285,6 +288,23 @@ void formAdvSettings::accept()
     QDialog::accept();
 }
 
+// The picture is drawn for the screen the dialog stands on, which is known for sure once shown.
+void formAdvSettings::showQuickSyncExplanation()
+{
+    m_lblQSInfo->setText(QStringLiteral("To access QuickSync, simply double click on Folvex's icon &nbsp;") +
+                         inlinePictureHtml(QStringLiteral(":/icons/tray-quicksync.svg"), QSize(16, 16),
+                                           m_lblQSInfo->devicePixelRatioF(),
+                                           QStringLiteral("vertical-align: middle")) +
+                         QStringLiteral("&nbsp; in the Windows system tray. If QuickSync is enabled, this "
+                                        "will automatically force synchronization."));
+}
+
+void formAdvSettings::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    showQuickSyncExplanation();
+}
+
 bool formAdvSettings::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_tabStrip && event->type() == QEvent::KeyPress)
@@ -296,15 +316,19 @@ bool formAdvSettings::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-// Keys seen while the tab strip has the focus: Ctrl+Tab and Ctrl+Shift+Tab step through
-// the tabs with wrap-around; F1 opens the help of the selected tab.
+// F1 while the tab strip has the focus opens the help of the selected tab.
 bool formAdvSettings::tabStripKey(const QKeyEvent *key)
 {
+    if (key->key() != Qt::Key_F1)
+        return false;
+    showHelp(this, kHelpContext + m_tabStrip->currentIndex() + 1);
+    return true;
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab step through the tabs with wrap-around.
+bool formAdvSettings::stepPageKey(const QKeyEvent *key)
+{
     const int selected = m_tabStrip->currentIndex() + 1;
-    if (key->key() == Qt::Key_F1) {
-        showHelp(this, kHelpContext + selected);
-        return true;
-    }
     const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
     if (!tab || !(key->modifiers() & Qt::ControlModifier))
         return false;

@@ -32,6 +32,7 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QFrame *buildStartupPage();
@@ -43,6 +44,8 @@ private:
     void applyLoggingRule();
     void selectEventLogFile();
     bool tabStripKey(const QKeyEvent *key);
+    bool stepPageKey(const QKeyEvent *key);
+    void showQuickSyncExplanation();
 
     QTabBar *m_tabStrip;
     QList<QFrame *> m_pages;
@@ -53,6 +56,7 @@ private:
     QCheckBox *m_chkSUSplash = nullptr;
     QLabel *m_imgSUSplash = nullptr;
     QCheckBox *m_chkQS = nullptr;
+    QLabel *m_lblQSInfo = nullptr;
     QCheckBox *m_chkEL = nullptr;
     QLabel *m_lblELFilenameText = nullptr;
     QLabel *m_imgELFilename = nullptr;

@@ -4,6 +4,7 @@
 #include "drivestatus.h"
 #include "editorheader.h"
 #include "filepickers.h"
+#include "fontscale.h"
 #include "messageboxservice.h"
 #include "setoverlap.h"
 #include "syncset.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr qint32 kHelpContext = 7;
 
 // A frame with a path box and its two browse buttons.
+// The caption's access key takes the focus to the frame's first control, the path box.
 QGroupBox *pathFrame(const QString &name, const QString &caption, QLineEdit *box, QPushButton *fileButton,
                      QPushButton *folderButton, QWidget *parent)
 {
@@ -42,7 +44,7 @@ QGroupBox *pathFrame(const QString &name, const QString &caption, QLineEdit *box
 QLineEdit *pathBox(const QString &name)
 {
     auto *box = namedWidget<QLineEdit>(name);
-    keepTrimmed(box);
+    trimOnLeaving(box);
     return box;
 }
 
@@ -74,13 +76,16 @@ formNewSet::formNewSet(QWidget *parent)
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
     layout->addWidget(header());
-    layout->addWidget(pathFrame(QStringLiteral("frmSource"), QStringLiteral("Source File/Folder"),
+    layout->addWidget(pathFrame(QStringLiteral("frmSource"), QStringLiteral("&Source File/Folder"),
                                 m_txtSource, cmdSourceFile, cmdSourceFolder, this));
-    layout->addWidget(pathFrame(QStringLiteral("frmDestination"), QStringLiteral("Destination File/Folder"),
+    layout->addWidget(pathFrame(QStringLiteral("frmDestination"), QStringLiteral("&Destination File/Folder"),
                                 m_txtDestination, cmdDestinationFile, cmdDestinationFolder, this));
     layout->addStretch(1);
     layout->addLayout(okCancelRow(m_cmdOK, cmdCancel));
-    setFixedSize(480, sizeHint().height());
+    scaleLayoutsToFont(this);
+    setDesignedSize(QSize(480, 0));
+    // Typing starts in the source box, not on OK.
+    m_txtSource->setFocus();
 
     connect(m_cmdOK, &QPushButton::clicked, this, &formNewSet::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &formNewSet::reject);
@@ -96,6 +101,14 @@ formNewSet::formNewSet(QWidget *parent)
     });
 }
 
+void formNewSet::showEvent(QShowEvent *event)
+{
+    // Here rather than in the constructor, so that every control the window has by now,
+    // wherever it was added, takes its place in the order.
+    EditorDialog::showEvent(event);
+    setTabOrderByLayout(this);
+}
+
 QString formNewSet::cancelTag()
 {
     return QStringLiteral("CANCEL");
@@ -103,8 +116,8 @@ QString formNewSet::cancelTag()
 
 void formNewSet::setPaths(const QString &source, const QString &destination)
 {
-    m_txtSource->setText(source);
-    m_txtDestination->setText(destination);
+    m_txtSource->setText(trimmedEntry(source));
+    m_txtDestination->setText(trimmedEntry(destination));
 }
 
 QString formNewSet::checkPair(const QString &source, const QString &destination, bool includeSubfolders)
@@ -134,6 +147,8 @@ QString formNewSet::checkPair(const QString &source, const QString &destination,
 
 void formNewSet::accept()
 {
+    // The box that has the focus has not been left yet: its spaces go now.
+    setPaths(m_txtSource->text(), m_txtDestination->text());
     const QString refusal = checkPair(m_txtSource->text(), m_txtDestination->text(), m_includeSubfolders);
     if (!refusal.isEmpty()) {
         showMessage(refusal);
@@ -144,19 +159,21 @@ void formNewSet::accept()
 
 void formNewSet::browseFile(QLineEdit *box, bool forSource)
 {
-    if (forSource)
-        box->setText(
-            showOpenFileDialog(QStringLiteral("Select source file..."), QStringLiteral("*.*"), this));
-    else
-        box->setText(
-            showSaveFileDialog(QStringLiteral("Select destination file..."), QStringLiteral("*.*"), this));
+    const QString chosen = forSource ? showOpenFileDialog(QStringLiteral("Select source file..."),
+                                                          QStringLiteral("*.*"), this, box->text())
+                                     : showSaveFileDialog(QStringLiteral("Select destination file..."),
+                                                          QStringLiteral("*.*"), this, box->text());
+    // A cancelled picker leaves the box as it was: what the user typed there is not lost.
+    if (!chosen.isEmpty())
+        box->setText(chosen);
 }
 
 void formNewSet::browseFolder(QLineEdit *box, const QString &title)
 {
-    QString folder = browseForFolder(title, this);
-    // A cancelled picker empties the box; a lone separator would name the root folder here.
-    if (!folder.isEmpty() && !folder.endsWith(QDir::separator()))
+    QString folder = browseForFolder(title, this, box->text());
+    if (folder.isEmpty())
+        return;
+    if (!folder.endsWith(QDir::separator()))
         folder += QDir::separator();
     box->setText(folder);
 }

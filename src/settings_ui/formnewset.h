@@ -30,6 +30,7 @@ public slots:
 
 protected:
     QPushButton *defaultButton() const override { return m_cmdOK; }
+    void showEvent(QShowEvent *event) override;
 
 private:
     void browseFile(QLineEdit *box, bool forSource);

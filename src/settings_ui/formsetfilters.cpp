@@ -2,6 +2,7 @@
 
 #include "dialoghelpers.h"
 #include "editorheader.h"
+#include "fontscale.h"
 #include "messageboxservice.h"
 #include "syncset.h"
 
@@ -81,7 +82,8 @@ formSetFilters::formSetFilters(QWidget *parent) : EditorDialog(cancelTag(), kHel
     layout->addWidget(frmInfo);
     layout->addWidget(m_frmFilters, 1);
     layout->addLayout(okCancelRow(m_cmdOK, m_cmdCancel));
-    setFixedSize(500, 440);
+    scaleLayoutsToFont(this);
+    setDesignedSize(QSize(500, 440));
 
     const QList<QWidget *> tabOrder{m_cmdCancel,  m_txtSource, m_txtDestination, m_cmdOK,
                                     m_lstFilters, m_txtAdd,    m_cmdAdd,         m_cmdRemove};

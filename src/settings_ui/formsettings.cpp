@@ -1,6 +1,7 @@
 #include "formsettings.h"
 
 #include "dialoghelpers.h"
+#include "fontscale.h"
 #include "globals.h"
 #include "helpviewer.h"
 #include "keypreview.h"
@@ -63,6 +64,7 @@ formSettings::formSettings(QWidget *parent)
     layout->setSpacing(10);
     layout->addWidget(m_tabStrip, 1);
     layout->addLayout(okCancelRow(cmdOK, cmdCancel));
+    scaleLayoutsToFont(this);
     keepOuterSize(this, kOuterSize);
 
     connect(cmdOK, &QPushButton::clicked, this, &formSettings::accept);
@@ -221,7 +223,8 @@ void formSettings::accept()
             MessageIcon::Warning))
         return;
 
-    emit syncStateChanged(gSettings.enabled);
+    // The schedule first: the main window writes its countdown from it as soon as it is told.
     computeNextSync();
+    emit syncStateChanged(gSettings.enabled);
     QDialog::accept();
 }

@@ -1,6 +1,7 @@
 #include "pagefilters.h"
 
 #include "formsetfilters.h"
+#include "listcolumns.h"
 #include "messageboxservice.h"
 #include "setlists.h"
 
@@ -67,6 +68,8 @@ PageFilters::PageFilters(QList<SyncSet> &workingSets, QWidget *parent)
       m_cmdInclusion(addButton(QStringLiteral("cmdFilterInc"), QStringLiteral("Set I&nclusion Filters"))),
       m_cmdExclusion(addButton(QStringLiteral("cmdFilterExc"), QStringLiteral("Set E&xclusion Filters")))
 {
+    // The two filter columns, what this page is about, stay in sight beside long paths.
+    keepColumnsInSight(list(), {1, 2});
     connect(m_cmdInclusion, &QPushButton::clicked, this, [this] { editFilters(inclusionKind); });
     connect(m_cmdExclusion, &QPushButton::clicked, this, [this] { editFilters(exclusionKind); });
     connect(list(), &QTreeWidget::itemClicked, this,
@@ -75,7 +78,7 @@ PageFilters::PageFilters(QList<SyncSet> &workingSets, QWidget *parent)
 
 void PageFilters::redrawLstFilter()
 {
-    refillSetList(list(), workingSets(), filterCells, 5);
+    refillSetList(list(), workingSets(), filterCells, 5, RefillPlace::Kept);
 }
 
 void PageFilters::enableSetButtonsFor(QTreeWidgetItem *row)

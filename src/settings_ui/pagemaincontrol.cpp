@@ -2,6 +2,7 @@
 
 #include "dialoghelpers.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -20,6 +21,12 @@ PageMainControl::PageMainControl(QWidget *parent)
     auto *group = new QButtonGroup(this);
     group->addButton(m_optEnabled);
     group->addButton(m_optDisabled);
+    // Tab stops at the checked one of the two, and the arrows move between them: Qt gets there
+    // only once one of them has had the focus.
+    connect(group, &QButtonGroup::buttonToggled, this, [group] {
+        for (QAbstractButton *button : group->buttons())
+            button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    });
 
     auto *choices = new QVBoxLayout;
     choices->setContentsMargins(24, 8, 0, 0);

@@ -1,5 +1,6 @@
 #include "pagerevisions.h"
 
+#include "listcolumns.h"
 #include "revisionrulesframe.h"
 #include "setlists.h"
 
@@ -25,6 +26,8 @@ PageRevisions::PageRevisions(QList<SyncSet> &workingSets, QWidget *parent)
                   parent),
       m_rules(new RevisionRulesFrame([this](qint32 keep, qint32 days) { setRules(keep, days); }, this))
 {
+    // The Save Revisions column, what this page is about, stays in sight beside long paths.
+    keepColumnsInSight(list(), {1, 2});
     connect(addButton(QStringLiteral("cmdRevSave"), QStringLiteral("&Save Revisions")), &QPushButton::clicked,
             this, [this] { setSaveRevisions(true); });
     connect(addButton(QStringLiteral("cmdRevNo"), QStringLiteral("&No Revisions")), &QPushButton::clicked,
@@ -35,7 +38,7 @@ PageRevisions::PageRevisions(QList<SyncSet> &workingSets, QWidget *parent)
 
 void PageRevisions::redrawLstRev()
 {
-    refillSetList(list(), workingSets(), revisionCells, 4);
+    refillSetList(list(), workingSets(), revisionCells, 4, RefillPlace::Kept);
     showSelectedRules();
 }
 

@@ -1,5 +1,7 @@
 #include "pagetiming.h"
 
+#include "fontscale.h"
+
 #include "dialoghelpers.h"
 #include "titledframe.h"
 
@@ -17,7 +19,7 @@ namespace {
 QLineEdit *timingBox(const QString &name, QWidget *parent)
 {
     auto *box = namedWidget<QLineEdit>(name, QStringLiteral("00"), parent);
-    box->setFixedWidth(56);
+    box->setFixedWidth(FontScale(box).x(56));
     box->setAlignment(Qt::AlignRight);
     acceptDigitsOnly(box);
     return box;

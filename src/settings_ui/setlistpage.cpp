@@ -1,6 +1,7 @@
 #include "setlistpage.h"
 
 #include "dialoghelpers.h"
+#include "fontscale.h"
 #include "messageboxservice.h"
 #include "setlists.h"
 
@@ -25,7 +26,7 @@ SetListPage::SetListPage(QList<SyncSet> &workingSets, const QString &iconPath, c
 QPushButton *SetListPage::addButton(const QString &name, const QString &text)
 {
     auto *button = createDialogButton(name, text, this);
-    button->setMinimumWidth(120);
+    button->setMinimumWidth(FontScale(button).x(120));
     m_buttons->addWidget(button);
     return button;
 }

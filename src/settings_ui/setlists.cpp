@@ -1,9 +1,11 @@
 #include "setlists.h"
 
 #include "dialoghelpers.h"
+#include "listcolumns.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 
 namespace {
 
@@ -52,12 +54,17 @@ QTreeWidget *createSetList(const QString &objectName, const QStringList &headers
     list->header()->setStretchLastSection(false);
     for (int column = 0; column < headers.size(); ++column)
         list->setColumnWidth(column, textWidth(list, headers.at(column)) + margin(list));
+    showCutCellsAsTooltips(list);
     return list;
 }
 
 void refillSetList(QTreeWidget *list, const QList<SyncSet> &sets,
-                   const std::function<QStringList(const SyncSet &)> &cellsOf, int fittedColumns)
+                   const std::function<QStringList(const SyncSet &)> &cellsOf, int fittedColumns,
+                   RefillPlace place)
 {
+    const bool keep = place == RefillPlace::Kept;
+    const int selectedSet = keep ? selectedSetIndex(list) : -1;
+    const QPoint scrolled(list->horizontalScrollBar()->value(), list->verticalScrollBar()->value());
     // Rows go in unsorted and are sorted once at the end: with sorting on, Qt would only
     // sort them later, after the first row has been selected.
     const bool sorted = list->isSortingEnabled();
@@ -81,7 +88,18 @@ void refillSetList(QTreeWidget *list, const QList<SyncSet> &sets,
         return;
     for (int column = 0; column < fittedColumns; ++column)
         list->setColumnWidth(column, widths.at(column) + margin(list));
-    list->setCurrentItem(list->topLevelItem(0));
+    columnsFitted(list);
+    QTreeWidgetItem *selected = list->topLevelItem(0);
+    for (int row = 0; row < list->topLevelItemCount() && selectedSet >= 0; ++row) {
+        if (list->topLevelItem(row)->data(0, kSetIndexRole).toInt() == selectedSet)
+            selected = list->topLevelItem(row);
+    }
+    list->setCurrentItem(selected);
+    if (keep) {
+        // Selecting scrolls the row's first cell into view; the user's place comes back.
+        list->horizontalScrollBar()->setValue(scrolled.x());
+        list->verticalScrollBar()->setValue(scrolled.y());
+    }
 }
 
 int selectedSetIndex(const QTreeWidget *list)

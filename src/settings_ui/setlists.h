@@ -20,11 +20,18 @@ QString revisionsCell(bool saveRevisions);
 // headers plus a margin.
 QTreeWidget *createSetList(const QString &objectName, const QStringList &headers, QWidget *parent);
 
+// What a refill keeps of the list as the user left it.
+enum class RefillPlace {
+    FirstRow, // the first row is selected
+    Kept      // the row of the set selected before stays selected, and the list stays scrolled as it was
+};
+
 // Refills a set list with one row per set, each row remembering which set it shows. The first
 // fittedColumns columns become as wide as their widest text plus a margin (left as they are
-// when there are no sets). Rows keep the user's sort order; the first row is selected.
+// when there are no sets). Rows keep the user's sort order.
 void refillSetList(QTreeWidget *list, const QList<SyncSet> &sets,
-                   const std::function<QStringList(const SyncSet &)> &cellsOf, int fittedColumns);
+                   const std::function<QStringList(const SyncSet &)> &cellsOf, int fittedColumns,
+                   RefillPlace place = RefillPlace::FirstRow);
 
 // The position of the set that the selected row shows; -1 when no row is selected.
 int selectedSetIndex(const QTreeWidget *list);

@@ -167,10 +167,11 @@ void TestFolvexSync::failingCopyEndsWithFourAndIsLogged()
     QVERIFY2(run.err.contains(QStringLiteral("  ") + failurePrefix), qPrintable(run.err));
     QVERIFY(run.err.startsWith(QStringLiteral("Folvex encountered errors")));
     const QStringList log = logTexts(config);
-    QCOMPARE(log.size(), 3);
+    QCOMPARE(log.size(), 4);
     QVERIFY2(log.at(1).startsWith(QStringLiteral("Error occured while synchronizing - ") + failurePrefix),
              qPrintable(log.at(1)));
-    QCOMPARE(log.at(2),
+    QCOMPARE(log.at(2), QStringLiteral("1 file could not be copied"));
+    QCOMPARE(log.at(3),
              QStringLiteral("Error occured while synchronizing - Unexpected error(s) encountered"));
 }
 

@@ -1,3 +1,4 @@
+#include "autostart.h"
 #include "clock.h"
 #include "globals.h"
 #include "scriptedmessageboxes.h"
@@ -5,6 +6,7 @@
 #include "startup.h"
 #include "tempconfig.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -29,6 +31,8 @@ private slots:
     void sequence();
     void settingsAndSetsAreRead();
     void unreadableSetFileIsAnnounced();
+    void firstStartKeepsTheStartWithSessionDefault_data();
+    void firstStartKeepsTheStartWithSessionDefault();
 };
 
 void TestStartup::silentSwitch_data()
@@ -126,6 +130,38 @@ void TestStartup::unreadableSetFileIsAnnounced()
     QCOMPARE(boxes.texts()[1], setFileErrorMessage());
     QCOMPARE(boxes.shown()[1].icon, MessageIcon::Information);
     QCOMPARE(ui.calls.last(), QString("window shown")); // start-up goes on
+}
+
+void TestStartup::firstStartKeepsTheStartWithSessionDefault_data()
+{
+    QTest::addColumn<QString>("stored"); // "" for never stored
+    QTest::addColumn<bool>("entryBefore");
+    QTest::addColumn<bool>("entryAfter");
+    QTest::addColumn<QString>("storedAfter");
+    QTest::newRow("first start") << "" << false << true << "1";
+    // Once stored, the entry follows only Advanced Settings' OK, whatever stands there now.
+    QTest::newRow("stored on, entry removed by hand") << "1" << false << false << "1";
+    QTest::newRow("stored off") << "0" << false << false << "0";
+    QTest::newRow("stored off, entry left") << "0" << true << true << "0";
+}
+
+void TestStartup::firstStartKeepsTheStartWithSessionDefault()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, entryBefore);
+    QFETCH(bool, entryAfter);
+    QFETCH(QString, storedAfter);
+    TempConfig config;
+    if (!stored.isEmpty())
+        saveSetting("advstar", stored);
+    if (entryBefore)
+        config.writeFile(autostartEntryPath(), "[Desktop Entry]\n");
+    RecordingStartupUi ui;
+    runStartup("/loadsilent", ui);
+    QCOMPARE(QFile::exists(autostartEntryPath()), entryAfter);
+    QCOMPARE(getSetting("advstar", "missing"), storedAfter);
+    if (stored.isEmpty())
+        QVERIFY(TempConfig::readFile(autostartEntryPath()).contains(" /loadsilent"));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -60,6 +60,8 @@ private slots:
     void settingsDialogsHaveTheirOuterSize();
     void messageBoxBelongsToTheSetEditor();
     void minimizingWithABoxOpenKeepsBothInReach();
+    void titleBarsOfferOnlyWhatWorks_data();
+    void titleBarsOfferOnlyWhatWorks();
 
 private:
     // The main window as the program shows it, with real message boxes that it owns while
@@ -210,6 +212,56 @@ void TestWindowManager::minimizingWithABoxOpenKeepsBothInReach()
     QVERIFY(formShown);
     QVERIFY(boxShown);
     QCOMPARE(after, before);
+}
+
+void TestWindowManager::titleBarsOfferOnlyWhatWorks_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<quint32>("functions");
+    QTest::addColumn<QStringList>("offered");
+    // The Motif functions: 4 move, 8 minimize, 16 maximize, 32 close.
+    // The main window minimizes (into the notification area) and closes (exits); it cannot grow.
+    QTest::newRow("main window") << "main" << quint32(4 | 8 | 32) << QStringList{"MINIMIZE", "CLOSE"};
+    // A dialog leaves through its own buttons, Escape being its Cancel: it asks for no button.
+    // Openbox keeps minimize and close on every window whatever it is asked ("don't let mwm
+    // hints kill the close button" in its source), so only what it does honour is checked.
+    for (const char *dialog : {"settings", "advanced settings", "set editor"})
+        QTest::newRow(dialog) << dialog << quint32(4) << QStringList();
+}
+
+void TestWindowManager::titleBarsOfferOnlyWhatWorks()
+{
+    QFETCH(QString, window);
+    QFETCH(quint32, functions);
+    QFETCH(QStringList, offered);
+    std::unique_ptr<QWidget> shown;
+    if (window == QLatin1String("main")) {
+        Form1Options options;
+        options.trayAvailable = [] { return true; };
+        shown = std::make_unique<Form1>(options);
+    } else if (window == QLatin1String("settings")) {
+        shown = std::make_unique<formSettings>();
+    } else if (window == QLatin1String("advanced settings")) {
+        shown = std::make_unique<formAdvSettings>();
+    } else {
+        shown = std::make_unique<formNewSet>();
+    }
+    shown->show();
+    settledFrame(shown->winId());
+
+    const QList<quint32> hints = motifHints(shown->winId());
+    QCOMPARE(hints.size(), 5);
+    QVERIFY2(hints.at(0) & 1, "the functions are given");
+    QCOMPARE(hints.at(1), functions);
+
+    const QStringList actions = allowedActions(shown->winId());
+    QVERIFY2(!actions.isEmpty(), "the window manager tells what it allows");
+    for (const QString &action : offered)
+        QVERIFY2(actions.contains(action),
+                 qPrintable(action + QStringLiteral(" missing from ") + actions.join(' ')));
+    for (const char *action : {"MAXIMIZE_HORZ", "MAXIMIZE_VERT", "RESIZE"})
+        QVERIFY2(!actions.contains(QLatin1String(action)),
+                 qPrintable(QLatin1String(action) + QStringLiteral(" offered: ") + actions.join(' ')));
 }
 
 QTEST_MAIN(TestWindowManager)

@@ -57,6 +57,28 @@ bool windowManagerRunning()
                    QStringLiteral("window id #")) != 0;
 }
 
+QStringList allowedActions(WId window)
+{
+    const QString text = run(QStringLiteral("xprop"), {QStringLiteral("-id"), hexId(window),
+                                                       QStringLiteral("_NET_WM_ALLOWED_ACTIONS")});
+    QStringList actions;
+    const QRegularExpression action(QStringLiteral("_NET_WM_ACTION_([A-Z_]+)"));
+    for (const QRegularExpressionMatch &match : action.globalMatch(text))
+        actions.append(match.captured(1));
+    return actions;
+}
+
+QList<quint32> motifHints(WId window)
+{
+    const QString text = run(QStringLiteral("xprop"),
+                             {QStringLiteral("-id"), hexId(window), QStringLiteral("_MOTIF_WM_HINTS")});
+    QList<quint32> hints;
+    const QRegularExpression number(QStringLiteral("0x([0-9a-fA-F]+)"));
+    for (const QRegularExpressionMatch &match : number.globalMatch(text.section(QLatin1Char('='), 1)))
+        hints.append(match.captured(1).toUInt(nullptr, 16));
+    return hints;
+}
+
 QRect outerFrame(WId window)
 {
     if (!isViewable(window))

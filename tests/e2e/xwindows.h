@@ -23,6 +23,12 @@ bool isViewable(WId window);
 WId transientFor(WId window);
 // Whether the window gives the window manager an icon of its own (_NET_WM_ICON).
 bool hasIcon(WId window);
+// What the window manager lets the user do to the window (_NET_WM_ALLOWED_ACTIONS), each
+// without its "_NET_WM_ACTION_" prefix: "CLOSE", "MINIMIZE", "MAXIMIZE_HORZ", ...
+QStringList allowedActions(WId window);
+// The Motif hints the window gives the window manager (_MOTIF_WM_HINTS): flags, functions,
+// decorations, input mode, status; empty when it gives none.
+QList<quint32> motifHints(WId window);
 // Asks the window manager to minimize the window, as its title-bar button does.
 void minimize(WId window);
 

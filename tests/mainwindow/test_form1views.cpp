@@ -43,7 +43,7 @@ private slots:
     void trayDefaultEntryAndPicture();
     void mainMenuOpensAtButtonCentre();
     void menuEntriesAskForOtherWindows();
-    void f1OnTheWindowOpensItsHelp();
+    void f1AnywhereInTheWindowOpensItsHelp();
 
 private:
     QString statusText() const { return child<QLabel>("lblSyncStatus")->text(); }
@@ -410,7 +410,7 @@ void TestForm1Views::menuEntriesAskForOtherWindows()
     QVERIFY(!f.hasExited());
 }
 
-void TestForm1Views::f1OnTheWindowOpensItsHelp()
+void TestForm1Views::f1AnywhereInTheWindowOpensItsHelp()
 {
     Form1 &f = makeForm();
     QList<qint32> helpRequests;
@@ -419,14 +419,16 @@ void TestForm1Views::f1OnTheWindowOpensItsHelp()
     f.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&f));
 
-    auto *button = child<QPushButton>("cmdForceSynchronization");
-    button->setFocus();
-    QTest::keyClick(button, Qt::Key_F1);
-    QVERIFY(helpRequests.isEmpty());
-
+    // Wherever the focus is: on the window, or on any of its buttons.
     f.setFocus();
     QTest::keyClick(&f, Qt::Key_F1);
     QCOMPARE(helpRequests, QList<qint32>{2});
+    for (const char *name : {"cmdForceSynchronization", "cmdMenu"}) {
+        auto *button = child<QPushButton>(name);
+        button->setFocus();
+        QTest::sendKeyEvent(QTest::Click, button, Qt::Key_F1, QString(), Qt::NoModifier);
+    }
+    QCOMPARE(helpRequests, (QList<qint32>{2, 2, 2}));
 }
 
 QTEST_MAIN(TestForm1Views)

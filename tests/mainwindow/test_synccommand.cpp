@@ -109,6 +109,7 @@ void TestSyncCommand::outcomes_data()
                                     << QStringList{
                                            error + "Could not copy /s/a0 to /d/a0 - Permission denied",
                                            error + "Could not copy /s/a1 to /d/a1 - Permission denied",
+                                           "2 files could not be copied",
                                            error + "Unexpected error(s) encountered"};
 }
 
@@ -161,6 +162,7 @@ void TestSyncCommand::errorsBoxListsTheFailedFiles_data()
     QTest::addColumn<int>("failures");
     QTest::addColumn<int>("listed");
     QTest::newRow("no failure") << -3 << 0 << 0;
+    QTest::newRow("one") << 3 << 1 << 1;
     QTest::newRow("two") << 3 << 2 << 2;
     QTest::newRow("three hundred") << 3 << 300 << 300;
     QTest::newRow("more than three hundred") << 3 << 1234 << 300;
@@ -181,6 +183,11 @@ void TestSyncCommand::errorsBoxListsTheFailedFiles()
     }
     if (failures > listed)
         lines.append(QStringLiteral("... and %1 more file(s) not copied.").arg(failures - listed));
+    // The count heads the list: the size of the failure is seen before any line of it.
+    if (failures == 1)
+        lines.prepend(QStringLiteral("1 file could not be copied\n"));
+    else if (failures > 1)
+        lines.prepend(QStringLiteral("%1 files could not be copied\n").arg(failures));
     run.setOutcome(code, failed);
     Form1 &f = makeForm();
     QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);

@@ -80,6 +80,8 @@ private slots:
     void cancelGivesEmptyText_data();
     void cancelGivesEmptyText();
     void startFolderIsTheDesktopElseHome();
+    void startFolderIsTheFolderOfTheCurrentPath_data();
+    void startFolderIsTheFolderOfTheCurrentPath();
 
 private:
     QString path(const QString &relative) const { return m_home->path() + QLatin1Char('/') + relative; }
@@ -251,6 +253,47 @@ void TestFilePickers::startFolderIsTheDesktopElseHome()
     QCOMPARE(startFolder(), path(QStringLiteral("Desktop")));
     QVERIFY(QDir(path(QStringLiteral("Desktop"))).removeRecursively());
     QCOMPARE(startFolder(), m_home->path());
+}
+
+void TestFilePickers::startFolderIsTheFolderOfTheCurrentPath_data()
+{
+    QTest::addColumn<int>("picker");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("expected"); // relative to home
+    QTest::newRow("open, an existing file") << 0 << "Desktop/reports/../report.doc"
+                                            << "Desktop";
+    QTest::newRow("save, a new file in an existing folder") << 1 << "Desktop/reports/new.log"
+                                                            << "Desktop/reports";
+    QTest::newRow("folder, a folder with its separator") << 2 << "Desktop/reports/"
+                                                         << "Desktop/reports";
+    QTest::newRow("folder, a folder without it") << 2 << "Desktop/reports"
+                                                 << "Desktop/reports";
+    QTest::newRow("save, a missing folder: the desktop") << 1 << "gone/new.log"
+                                                         << "Desktop";
+    QTest::newRow("open, nothing typed: the desktop") << 0 << ""
+                                                      << "Desktop";
+}
+
+void TestFilePickers::startFolderIsTheFolderOfTheCurrentPath()
+{
+    QFETCH(int, picker);
+    QFETCH(QString, current);
+    QFETCH(QString, expected);
+    const QString currentPath = current.isEmpty() ? QString() : path(current);
+    PickerDriver driver;
+    QString folder;
+    driver.run(
+        [picker, currentPath] {
+            if (picker == 0)
+                return showOpenFileDialog(QStringLiteral("Open"), QStringLiteral("*.*"), nullptr,
+                                          currentPath);
+            if (picker == 1)
+                return showSaveFileDialog(QStringLiteral("Save"), QStringLiteral("*.*"), nullptr,
+                                          currentPath);
+            return browseForFolder(QStringLiteral("Folder"), nullptr, currentPath);
+        },
+        [&](QFileDialog *dialog) { folder = dialog->directory().absolutePath(); });
+    QCOMPARE(folder, path(expected));
 }
 
 QTEST_MAIN(TestFilePickers)

@@ -1,5 +1,6 @@
 #include "guimessageboxes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -7,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 
@@ -46,6 +48,7 @@ private slots:
     void boxBelongsToTheActiveWindow_data();
     void boxBelongsToTheActiveWindow();
     void withdrawTakesBackOneQuestion();
+    void detailsHaveRoomAndTheBoxGrows();
     void boxWithoutWaitingBlocksNothing();
     void boxWithoutWaitingTakesTheNewerText();
 };
@@ -143,6 +146,49 @@ void TestGuiMessageBoxes::withdrawTakesBackOneQuestion()
     });
     QCOMPARE(boxes.show(question, MessageIcon::Question, MessageButtons::YesNo), MessageAnswer::No);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestGuiMessageBoxes::detailsHaveRoomAndTheBoxGrows()
+{
+    GuiMessageBoxes boxes;
+    QStringList lines;
+    for (int i = 0; i < 500; ++i)
+        lines << QStringLiteral(
+                     "Could not copy /home/ann/photos/%1.jpg to /media/stick/photos/%1.jpg - No space "
+                     "left on device")
+                     .arg(i);
+    int linesShown = 0;
+    bool grows = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QAbstractButton *showDetails = nullptr;
+        for (QAbstractButton *button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole)
+                showDetails = button;
+        }
+        QVERIFY(showDetails);
+        showDetails->click();
+        auto *details = box->findChild<QTextEdit *>();
+        QVERIFY(details);
+        const int lineSpacing = details->fontMetrics().lineSpacing();
+        // The box lays itself out anew over a few turns of the event loop.
+        for (int turn = 0; turn < 50 && details->viewport()->height() < 10 * lineSpacing; ++turn)
+            QTest::qWait(20);
+        QVERIFY(details->isVisible());
+        linesShown = details->viewport()->height() / lineSpacing;
+        const QSize before = box->size();
+        box->resize(before + QSize(200, 200));
+        QApplication::processEvents();
+        grows = box->width() > before.width() && box->height() > before.height() &&
+                details->height() > linesShown * details->fontMetrics().lineSpacing();
+        box->button(QMessageBox::Ok)->click();
+    });
+    boxes.showWithDetails(
+        QStringLiteral("Folvex encountered errors while performing the synchronization operation."),
+        lines.join(QLatin1Char('\n')), MessageIcon::Information, MessageButtons::Ok);
+    QVERIFY2(linesShown >= 10, qPrintable(QString::number(linesShown)));
+    QVERIFY(grows);
 }
 
 void TestGuiMessageBoxes::boxWithoutWaitingBlocksNothing()

@@ -1,12 +1,17 @@
+#include "darkpalette.h"
 #include "globals.h"
 #include "helpviewer.h"
 #include "tempconfig.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDirIterator>
 #include <QFile>
 #include <QResource>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 // The help viewer over the real help file built beside folvex.
 class TestHelpViewer : public QObject
@@ -30,6 +35,8 @@ private slots:
     void nothingForUnknownNumberOrMissingFile();
     void viewerBelongsToTheAskingWindow();
     void observerSeesRequests();
+    void pagesTakeTheirColoursFromThePalette_data();
+    void pagesTakeTheirColoursFromThePalette();
 
 private:
     static QTextBrowser *browser()
@@ -174,6 +181,60 @@ void TestHelpViewer::observerSeesRequests()
     QCOMPARE(requests[0].first, &owner);
     QCOMPARE(requests[0].second, 14);
     QVERIFY(gHelpWindow.isNull());
+}
+
+void TestHelpViewer::pagesTakeTheirColoursFromThePalette_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestHelpViewer::pagesTakeTheirColoursFromThePalette()
+{
+    QFETCH(bool, dark);
+    const QPalette original = QApplication::palette();
+    QApplication::setPalette(dark ? darkPalette() : original);
+    // No page brings colours of its own, which would stand against some palette.
+    showHelp(nullptr, 0);
+    QDirIterator pages(QStringLiteral(":/folvexhelp/help"),
+                       {QStringLiteral("*.html"), QStringLiteral("*.css")});
+    int pageCount = 0;
+    while (pages.hasNext()) {
+        QFile page(pages.next());
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY2(!page.readAll().contains("color"), qPrintable(page.fileName()));
+        ++pageCount;
+    }
+    QVERIFY(pageCount > 1);
+    // Every page, with its notes, tips and tables: each piece of text stands out from what it
+    // is written on.
+    for (const qint32 number : {0, 2, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 19}) {
+        showHelp(nullptr, number);
+        QTextBrowser *b = browser();
+        QVERIFY(b);
+        // With FOLVEX_WINDOW_SHOTS naming a folder, the pages are saved there to look at.
+        if (const QString folder = qEnvironmentVariable("FOLVEX_WINDOW_SHOTS"); !folder.isEmpty())
+            b->window()->grab().save(
+                QStringLiteral("%1/help-%2-%3.png").arg(folder, dark ? "dark" : "light").arg(number));
+        const QColor base = b->palette().color(QPalette::Base);
+        for (QTextBlock block = b->document()->begin(); block.isValid(); block = block.next()) {
+            const QBrush blockBackground = block.blockFormat().background();
+            const QColor ground = blockBackground.style() == Qt::NoBrush ? base : blockBackground.color();
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                const QTextCharFormat format = fragment.fragment().charFormat();
+                const QColor text = format.foreground().style() == Qt::NoBrush
+                                        ? b->palette().color(QPalette::Text)
+                                        : format.foreground().color();
+                QVERIFY2(
+                    qAbs(text.lightness() - ground.lightness()) >= 90,
+                    qPrintable(QStringLiteral("page %1: \"%2\" in %3 on %4")
+                                   .arg(number)
+                                   .arg(fragment.fragment().text().left(30), text.name(), ground.name())));
+            }
+        }
+    }
+    QApplication::setPalette(original);
 }
 
 QTEST_MAIN(TestHelpViewer)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QList>
 #include <QTemporaryDir>
@@ -102,3 +103,16 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The picture an <img> of rich text carries inline as a data URL; a null image when none.
+inline QImage inlinePictureOf(const QString &html)
+{
+    const QString prefix = QStringLiteral("data:image/png;base64,");
+    const qsizetype at = html.indexOf(prefix);
+    if (at < 0)
+        return QImage();
+    const qsizetype start = at + prefix.size();
+    const QByteArray data =
+        QByteArray::fromBase64(html.mid(start, html.indexOf(QLatin1Char('"'), start) - start).toLatin1());
+    return QImage::fromData(data, "PNG");
+}

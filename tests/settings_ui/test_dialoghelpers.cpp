@@ -1,4 +1,5 @@
 #include "dialoghelpers.h"
+#include "settingstesting.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,6 +12,7 @@
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 class TestDialogHelpers : public QObject
 {
@@ -34,6 +36,11 @@ private slots:
     void digitBoxesLetEnterThrough();
     void keepTrimmed_data();
     void keepTrimmed();
+    void trimOnLeaving_data();
+    void trimOnLeaving();
+    void tabOrderFollowsTheLayout();
+    void inlinePictureIsDrawnForTheScreen_data();
+    void inlinePictureIsDrawnForTheScreen();
 
 private:
     static QTreeWidget *listOf(const QStringList &ids, QWidget *parent = nullptr);
@@ -337,6 +344,98 @@ void TestDialogHelpers::keepTrimmed()
     // Set from outside: spaces around and control characters go, which no set file can carry.
     box.setText(QStringLiteral(" /data/\x19x\n "));
     QCOMPARE(box.text(), QStringLiteral("/data/x"));
+}
+
+void TestDialogHelpers::trimOnLeaving_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("whileTyping");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("a path with a space, typed from left to right") << "/data/my docs/"
+                                                                   << "/data/my docs/"
+                                                                   << "/data/my docs/";
+    QTest::newRow("a space at the end stays until the box is left") << "/data/my "
+                                                                    << "/data/my "
+                                                                    << "/data/my";
+    QTest::newRow("spaces at the start go when the box is left") << "  /data/"
+                                                                 << "  /data/"
+                                                                 << "/data/";
+}
+
+void TestDialogHelpers::trimOnLeaving()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, whileTyping);
+    QFETCH(QString, left);
+    QDialog window;
+    auto *box = new QLineEdit(&window);
+    auto *next = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(box);
+    layout->addWidget(next);
+    ::trimOnLeaving(box);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QTest::keyClicks(box, typed);
+    QCOMPARE(box->text(), whileTyping);
+    // Tab, as a keyboard sends it: with its text.
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_Tab, QStringLiteral("\t"), Qt::NoModifier);
+    QVERIFY(next->hasFocus());
+    QCOMPARE(box->text(), left);
+
+    // Control characters never stay, which no set file can carry.
+    box->setText(QStringLiteral("/da\x19ta/\n"));
+    QCOMPARE(box->text(), QStringLiteral("/data/"));
+}
+
+void TestDialogHelpers::tabOrderFollowsTheLayout()
+{
+    // Made in another order than they stand: bottom row first, right before left.
+    QDialog window;
+    auto *right2 = new QPushButton(QStringLiteral("right 2"), &window);
+    auto *left2 = new QPushButton(QStringLiteral("left 2"), &window);
+    auto *box = new QLineEdit(&window);
+    auto *check = new QCheckBox(QStringLiteral("check"), &window);
+    auto *rows = new QVBoxLayout(&window);
+    rows->addWidget(box);
+    auto *row = new QHBoxLayout;
+    row->addWidget(left2);
+    row->addWidget(right2);
+    rows->addLayout(row);
+    rows->addWidget(check);
+    setTabOrderByLayout(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QList<QWidget *> visited;
+    for (int step = 0; step < 4; ++step) {
+        visited << QApplication::focusWidget();
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_Tab, QStringLiteral("\t"),
+                            Qt::NoModifier);
+    }
+    QCOMPARE(visited, (QList<QWidget *>{box, left2, right2, check}));
+    QCOMPARE(QApplication::focusWidget(), box);
+}
+
+void TestDialogHelpers::inlinePictureIsDrawnForTheScreen_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("1x") << 1.0 << 16;
+    QTest::newRow("1.5x") << 1.5 << 24;
+    QTest::newRow("2x") << 2.0 << 32;
+}
+
+void TestDialogHelpers::inlinePictureIsDrawnForTheScreen()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(int, pixels);
+    const QString html =
+        inlinePictureHtml(QStringLiteral(":/icons/tray-quicksync.svg"), QSize(16, 16), ratio);
+    QVERIFY(html.contains(QStringLiteral("width=\"16\" height=\"16\"")));
+    const QImage picture = inlinePictureOf(html);
+    QCOMPARE(picture.size(), QSize(pixels, pixels));
 }
 
 QTEST_MAIN(TestDialogHelpers)

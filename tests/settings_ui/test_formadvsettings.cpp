@@ -5,9 +5,11 @@
 #include "modaldialogs.h"
 #include "scriptedmessageboxes.h"
 #include "settingsstore.h"
+#include "settingstesting.h"
 #include "tempconfig.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
@@ -94,12 +96,15 @@ private slots:
     void tabClickSwitchesThePage();
     void ctrlTabWrapsAround_data();
     void ctrlTabWrapsAround();
-    void ctrlTabElsewhereDoesNothing();
+    void ctrlTabWorksFromAnyControl_data();
+    void ctrlTabWorksFromAnyControl();
     void f1OnTheTabStripOpensTheTabsHelp_data();
     void f1OnTheTabStripOpensTheTabsHelp();
     void f1OnTheDialogItselfOpens12();
     void selectPutsThePickedNameIntoTheBox();
-    void cancelledPickerEmptiesTheBox();
+    void cancelledPickerKeepsTheBox();
+    void pickerOpensAtTheLogsFolder();
+    void quickSyncPictureIsDrawnForTheScreen();
     void doubleClickSelectsTheWholeFileName();
     void closesOnlyThroughItsButtons();
 
@@ -392,16 +397,32 @@ void TestFormAdvSettings::ctrlTabWrapsAround()
     QVERIFY(d.tabs->hasFocus());
 }
 
-void TestFormAdvSettings::ctrlTabElsewhereDoesNothing()
+void TestFormAdvSettings::ctrlTabWorksFromAnyControl_data()
 {
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<int>("to");
+    QTest::newRow("Ctrl+Tab") << false << 1;
+    QTest::newRow("Ctrl+Shift+Tab") << true << 2;
+}
+
+void TestFormAdvSettings::ctrlTabWorksFromAnyControl()
+{
+    QFETCH(bool, backwards);
+    QFETCH(int, to);
     AdvDialog d;
     d.showAndFocusTabs();
     d.startup->setFocus();
 
-    QTest::keyClick(d.startup, Qt::Key_Tab, Qt::ControlModifier);
+    // As a keyboard sends them: Ctrl+Tab with its tab character, Ctrl+Shift+Tab as Backtab.
+    if (backwards)
+        QTest::sendKeyEvent(QTest::Click, d.startup, Qt::Key_Backtab, QString(),
+                            Qt::ControlModifier | Qt::ShiftModifier);
+    else
+        QTest::sendKeyEvent(QTest::Click, d.startup, Qt::Key_Tab, QStringLiteral("\t"), Qt::ControlModifier);
 
-    QCOMPARE(d.tabs->currentIndex(), 0);
-    QCOMPARE(d.visiblePages(), QList<int>{0});
+    QCOMPARE(d.tabs->currentIndex(), to);
+    QCOMPARE(d.visiblePages(), QList<int>{to});
+    QVERIFY(d.page(to)->isEnabled());
 }
 
 void TestFormAdvSettings::f1OnTheTabStripOpensTheTabsHelp_data()
@@ -462,7 +483,7 @@ void TestFormAdvSettings::selectPutsThePickedNameIntoTheBox()
     QCOMPARE(d.fileName->text(), chosen);
 }
 
-void TestFormAdvSettings::cancelledPickerEmptiesTheBox()
+void TestFormAdvSettings::cancelledPickerKeepsTheBox()
 {
     gSettings.advanced.eventLog.enabled = true;
     gSettings.advanced.eventLog.fileName = "/tmp/old.log";
@@ -477,7 +498,33 @@ void TestFormAdvSettings::cancelledPickerEmptiesTheBox()
     QTest::mouseClick(d.select, Qt::LeftButton);
 
     QVERIFY(pickerShown);
-    QCOMPARE(d.fileName->text(), QString());
+    QCOMPARE(d.fileName->text(), QString("/tmp/old.log"));
+}
+
+void TestFormAdvSettings::pickerOpensAtTheLogsFolder()
+{
+    gSettings.advanced.eventLog.enabled = true;
+    gSettings.advanced.eventLog.fileName = m_config->root() + "/logs/events.log";
+    QDir().mkpath(m_config->root() + "/logs");
+    AdvDialog d;
+    d.showAndFocusTabs(2);
+    QString openedAt;
+    whenModalOpens<QFileDialog>([&](QFileDialog *picker) { openedAt = picker->directory().absolutePath(); });
+
+    QTest::mouseClick(d.select, Qt::LeftButton);
+
+    QCOMPARE(openedAt, QDir::cleanPath(m_config->root() + "/logs"));
+}
+
+void TestFormAdvSettings::quickSyncPictureIsDrawnForTheScreen()
+{
+    AdvDialog d;
+    d.showAndFocusTabs(1);
+    const QString text = d.dialog.findChild<QLabel *>("lblQSInfo")->text();
+    const QImage picture = inlinePictureOf(text);
+    const int pixels = qRound(16 * d.dialog.devicePixelRatioF());
+    QCOMPARE(picture.size(), QSize(pixels, pixels));
+    QVERIFY(text.startsWith("To access QuickSync, simply double click on Folvex's icon"));
 }
 
 void TestFormAdvSettings::doubleClickSelectsTheWholeFileName()

@@ -5,6 +5,7 @@
 #include "syncset.h"
 #include "tempconfig.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -51,6 +52,13 @@ private slots:
     void browseButtonsFillTheBox_data();
     void browseButtonsFillTheBox();
     void windowHasNoCloseCommand();
+    void typingGoesIntoTheSourceBox();
+    void okTrimsTheBoxStillBeingTyped();
+    void tabFollowsTheLayout();
+    void accessKeysReachTheBoxes_data();
+    void accessKeysReachTheBoxes();
+    void pickersOpenAtTheBoxsFolder_data();
+    void pickersOpenAtTheBoxsFolder();
 
 private:
     QString path(const QString &relative) const { return m_tree->path(relative); }
@@ -249,8 +257,7 @@ void TestFormNewSet::browseButtonsFillTheBox_data()
     const QString sourceFolder = QStringLiteral("Please select a source folder to synchronize.");
     const QString destinationFolder =
         QStringLiteral("Please select a destination folder where synchronized files will be placed.");
-    // A folder gets its separator; a cancelled picker empties the box (a lone separator
-    // would name the root folder here).
+    // A folder gets its separator; a cancelled picker leaves the box as it was.
     QTest::newRow("source folder") << "cmdSourceFolder"
                                    << "txtSource" << sourceFolder << "docs"
                                    << "docs/";
@@ -305,7 +312,7 @@ void TestFormNewSet::browseButtonsFillTheBox()
     });
     control<QPushButton>(m_editor.get(), buttonName)->click();
     QCOMPARE(shownTitle, title);
-    QCOMPARE(box->text(), expected.isEmpty() ? QString() : path(expected));
+    QCOMPARE(box->text(), expected.isEmpty() ? QStringLiteral("/before/") : path(expected));
 }
 
 void TestFormNewSet::windowHasNoCloseCommand()
@@ -314,6 +321,101 @@ void TestFormNewSet::windowHasNoCloseCommand()
     QVERIFY(!(m_editor->windowFlags() & Qt::WindowMinMaxButtonsHint));
     QTest::keyClick(m_editor.get(), Qt::Key_F4, Qt::AltModifier);
     QVERIFY(m_editor->isVisible());
+}
+
+void TestFormNewSet::typingGoesIntoTheSourceBox()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    auto *source = control<QLineEdit>(m_editor.get(), "txtSource");
+    QCOMPARE(QApplication::focusWidget(), source);
+    QTest::keyClicks(QApplication::focusWidget(), "/data/my docs/");
+    QCOMPARE(source->text(), QStringLiteral("/data/my docs/"));
+}
+
+void TestFormNewSet::okTrimsTheBoxStillBeingTyped()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    auto *destination = control<QLineEdit>(m_editor.get(), "txtDestination");
+    m_editor->setPaths(path("single.txt"), QString());
+    destination->setFocus();
+    QTest::keyClicks(destination, " /backup/ ");
+    QCOMPARE(destination->text(), QStringLiteral(" /backup/ "));
+    QTest::sendKeyEvent(QTest::Click, destination, Qt::Key_Return, QStringLiteral("\r"), Qt::NoModifier);
+    QVERIFY(!m_editor->isVisible());
+    QCOMPARE(m_editor->property("Tag").toString(), path("single.txt") + QChar(0x19) + "/backup/");
+}
+
+void TestFormNewSet::tabFollowsTheLayout()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    QStringList visited;
+    for (int step = 0; step < 9; ++step) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_Tab, QStringLiteral("\t"),
+                            Qt::NoModifier);
+    }
+    QCOMPARE(visited,
+             (QStringList{"txtSource", "cmdSourceFile", "cmdSourceFolder", "txtDestination",
+                          "cmdDestinationFile", "cmdDestinationFolder", "cmdOK", "cmdCancel", "txtSource"}));
+}
+
+void TestFormNewSet::accessKeysReachTheBoxes_data()
+{
+    QTest::addColumn<char>("letter");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("Alt+S") << 's' << "txtSource";
+    QTest::newRow("Alt+D") << 'd' << "txtDestination";
+}
+
+void TestFormNewSet::accessKeysReachTheBoxes()
+{
+    QFETCH(char, letter);
+    QFETCH(QString, box);
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    control<QPushButton>(m_editor.get(), "cmdCancel")->setFocus();
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(Qt::Key_A + (letter - 'a')),
+                        QString(QLatin1Char(letter)), Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(m_editor.get(), box));
+}
+
+void TestFormNewSet::pickersOpenAtTheBoxsFolder_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<QString>("boxName");
+    QTest::addColumn<QString>("inBox");
+    QTest::addColumn<QString>("opensAt");
+    QTest::newRow("source file, a file's folder") << "cmdSourceFile"
+                                                  << "txtSource"
+                                                  << "docs/a.txt"
+                                                  << "docs";
+    QTest::newRow("source folder, the folder") << "cmdSourceFolder"
+                                               << "txtSource"
+                                               << "docs/"
+                                               << "docs";
+    QTest::newRow("destination file, a new file's folder") << "cmdDestinationFile"
+                                                           << "txtDestination"
+                                                           << "docs/new.txt"
+                                                           << "docs";
+    QTest::newRow("destination folder, a missing folder") << "cmdDestinationFolder"
+                                                          << "txtDestination"
+                                                          << "missing/"
+                                                          << "";
+}
+
+void TestFormNewSet::pickersOpenAtTheBoxsFolder()
+{
+    QFETCH(QString, buttonName);
+    QFETCH(QString, boxName);
+    QFETCH(QString, inBox);
+    QFETCH(QString, opensAt);
+    control<QLineEdit>(m_editor.get(), boxName)->setText(path(inBox));
+    QString openedAt;
+    whenModalOpens<QFileDialog>([&](QFileDialog *picker) { openedAt = picker->directory().absolutePath(); });
+    control<QPushButton>(m_editor.get(), buttonName)->click();
+    if (opensAt.isEmpty())
+        QVERIFY(!openedAt.startsWith(path("")));
+    else
+        QCOMPARE(openedAt, QDir::cleanPath(path(opensAt)));
 }
 
 QTEST_MAIN(TestFormNewSet)

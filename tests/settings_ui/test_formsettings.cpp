@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpontaneKeyEvent>
+#include <QTabBar>
 
 class TestFormSettings : public QObject, private SettingsDialogFixture
 {
@@ -31,6 +32,8 @@ private slots:
     void timingBoxesLetControlKeysThrough_data();
     void timingBoxesLetControlKeysThrough();
     void enterDoesNotPressOK();
+    void tabIntoTheEnabledGroupLandsOnTheCheckedButton_data();
+    void tabIntoTheEnabledGroupLandsOnTheCheckedButton();
 };
 
 void TestFormSettings::init()
@@ -320,6 +323,38 @@ void TestFormSettings::enterDoesNotPressOK()
     QTest::keyClick(control<QLineEdit>(&dialog, "txtTimingRecursive"), Qt::Key_Return);
     QVERIFY(dialog.isVisible());
     QCOMPARE(spy.count(), 0);
+}
+
+void TestFormSettings::tabIntoTheEnabledGroupLandsOnTheCheckedButton_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("backwards");
+    QTest::newRow("Enabled checked, Tab") << true << false;
+    QTest::newRow("Disabled checked, Tab") << false << false;
+    QTest::newRow("Disabled checked, Shift+Tab") << false << true;
+    QTest::newRow("Enabled checked, Shift+Tab") << true << true;
+}
+
+void TestFormSettings::tabIntoTheEnabledGroupLandsOnTheCheckedButton()
+{
+    QFETCH(bool, enabled);
+    QFETCH(bool, backwards);
+    gSettings.enabled = enabled;
+    formSettings dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *tabs = control<QTabWidget>(&dialog, "TabStrip1");
+    auto *checked = control<QRadioButton>(&dialog, enabled ? "optFolvexEnabled" : "optFolvexDisabled");
+    // From the tab strip forwards, or from the check box under the group backwards.
+    QWidget *from = backwards ? static_cast<QWidget *>(control<QCheckBox>(&dialog, "chkChangedOnly"))
+                              : tabs->findChild<QTabBar *>();
+    from->setFocus(Qt::TabFocusReason);
+    QVERIFY(from->hasFocus());
+    if (backwards)
+        QTest::sendKeyEvent(QTest::Click, from, Qt::Key_Backtab, QString(), Qt::ShiftModifier);
+    else
+        QTest::sendKeyEvent(QTest::Click, from, Qt::Key_Tab, QStringLiteral("\t"), Qt::NoModifier);
+    QCOMPARE(QApplication::focusWidget(), checked);
 }
 
 QTEST_MAIN(TestFormSettings)

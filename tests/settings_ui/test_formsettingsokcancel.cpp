@@ -88,6 +88,9 @@ void TestFormSettingsOkCancel::okWritesSettingsSetsAndSchedule()
 {
     formSettings dialog;
     QSignalSpy told(&dialog, &formSettings::syncStateChanged);
+    // The main window writes its countdown as soon as it is told: the new schedule is there.
+    QDateTime scheduleWhenTold;
+    connect(&dialog, &formSettings::syncStateChanged, this, [&] { scheduleWhenTold = gNextSync; });
     dialog.show();
     control<QTabWidget>(&dialog, "TabStrip1")->setCurrentIndex(4);
     control<QLineEdit>(&dialog, "txtTimingRecursive")->setText(QStringLiteral("30"));
@@ -121,6 +124,7 @@ void TestFormSettingsOkCancel::okWritesSettingsSetsAndSchedule()
     QCOMPARE(told.count(), 1);
     QCOMPARE(told.at(0).at(0).toBool(), true);
     QCOMPARE(gNextSync, m_clock->now().addSecs(30 * 60));
+    QCOMPARE(scheduleWhenTold, gNextSync);
 }
 
 void TestFormSettingsOkCancel::okSavesHoursAndMinutesAsTyped()

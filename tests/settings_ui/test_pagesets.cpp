@@ -61,6 +61,8 @@ private slots:
     void noSelectedRowDoesNothing();
     void idsSortAsText();
     void columnsFitTheirTexts();
+    void focusReturnsToTheOpeningButton_data();
+    void focusReturnsToTheOpeningButton();
 
 private:
     void openDialog() { SettingsDialogFixture::openDialog(1); }
@@ -278,6 +280,41 @@ void TestPageSets::columnsFitTheirTexts()
              metrics.horizontalAdvance(gSyncSets.last().source) + metrics.horizontalAdvance("1234"));
     QCOMPARE(lstSD()->columnWidth(0),
              metrics.horizontalAdvance("Folvex ID#") + metrics.horizontalAdvance("1234"));
+}
+
+void TestPageSets::focusReturnsToTheOpeningButton_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<bool>("byMouse");
+    QTest::newRow("Add Set, clicked") << "cmdSDAdd" << true;
+    QTest::newRow("Modify Set, Space on the focused button") << "cmdSDModify" << false;
+}
+
+void TestPageSets::focusReturnsToTheOpeningButton()
+{
+    QFETCH(QString, buttonName);
+    QFETCH(bool, byMouse);
+    openDialog();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    QPushButton *opener = button(buttonName);
+    bool editorOpened = false;
+    whenModalOpens<formNewSet>([&editorOpened](formNewSet *editor) {
+        editorOpened = true;
+        QWidget *focus = editor->focusWidget() ? editor->focusWidget() : editor;
+        QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_Escape, QStringLiteral("\x1b"), Qt::NoModifier);
+        if (editor->isVisible())
+            QFAIL("Escape did not close the editor");
+    });
+    if (byMouse) {
+        QTest::mouseClick(opener, Qt::LeftButton);
+    } else {
+        opener->setFocus(Qt::TabFocusReason);
+        QTest::sendKeyEvent(QTest::Click, opener, Qt::Key_Space, QStringLiteral(" "), Qt::NoModifier);
+    }
+    QTRY_VERIFY(editorOpened);
+    QTRY_COMPARE(m_dialog->focusWidget(), opener);
+    // The focus mark shows: the window draws where the keyboard is.
+    QVERIFY(m_dialog->testAttribute(Qt::WA_KeyboardFocusChange));
 }
 
 QTEST_MAIN(TestPageSets)
