@@ -11,8 +11,10 @@
 #include "globals.h"
 #include "questionanswerer.h"
 #include "runerror.h"
+#include "runrecord.h"
 #include "settingsstore.h"
 #include "startup.h"
+#include "statusreport.h"
 #include "stopsignals.h"
 #include "synchronizer.h"
 #include "userlock.h"
@@ -102,6 +104,8 @@ int runFromConsole(const CliOptions &options)
                               &stops);
     ConsoleMessageBoxes boxes(console, answerer);
     InstalledMessageBoxes installed(boxes);
+    if (options.status)
+        return printStatus(console);
 
     // One run at a time per user, whether started here or by the program's window.
     UserLock runLock = options.dryRun ? UserLock::lookOnly(runLockName()) : UserLock(runLockName());
@@ -120,9 +124,12 @@ int runFromConsole(const CliOptions &options)
     logEvent(EventCode::StartSynchronization);
     ConsoleHost host(console, answerer, stops, !options.dryRun);
     DryRunPrinter printer(console);
+    const QDateTime start = currentMoment();
+    // A damaged history is set aside, and said so, when the run is added to it.
+    const RunState history = loadRunState(start, nullptr, false);
     gSyncing = true;
-    const SyncOutcome outcome =
-        synchronizeSets(gSyncSets, gSettings, host, &stops.stopNow, options.dryRun ? &printer : nullptr);
+    const SyncOutcome outcome = synchronizeSets(gSyncSets, gSettings, host, &stops.stopNow,
+                                                options.dryRun ? &printer : nullptr, &history);
     gSyncing = false;
     console.clearProgress();
     if (options.dryRun) {
@@ -130,6 +137,12 @@ int runFromConsole(const CliOptions &options)
     } else {
         reportOutcome(console, outcome);
         logOutcome(outcome);
+        const RunHistoryEntry entry =
+            runHistoryEntry(outcome, start, currentMoment(), RunTrigger::FolvexSync);
+        if (const QString note = recordRun(outcome, gSyncSets, entry); !note.isEmpty()) {
+            console.error(note);
+            logEvent(EventCode::SynchronizationError, note);
+        }
     }
     return exitStatusFor(outcome.code);
 }

@@ -55,3 +55,15 @@ QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines)
             QStringLiteral("... and %1 more file(s) not copied.").arg(failures.size() - lines.size()));
     return lines.join(QLatin1Char('\n'));
 }
+
+QString outcomeSummary(int code)
+{
+    switch (code) {
+    case Outcome::Success: return QStringLiteral("Completed successfully");
+    case Outcome::Cancelled: return QStringLiteral("Cancelled by the user");
+    case Outcome::NoSets: return QStringLiteral("No synchronization sets");
+    case Outcome::WarningDeclined: return QStringLiteral("Cancelled due to a warning");
+    case Outcome::FilesFailed: return QStringLiteral("Some files were not copied");
+    default: return QStringLiteral("Errors encountered");
+    }
+}

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QTimer;
+class RunStatusWatch;
 class SysTray;
 
 struct Form1Options {
@@ -16,6 +17,8 @@ struct Form1Options {
     SyncRunner runner = realSyncRunner();
     // Whether a notification area exists now; by default Qt's answer.
     std::function<bool()> trayAvailable;
+    // Tells the user on the desktop that sets have not been copied completely for long.
+    std::function<void(const QString &)> notifyStale;
 };
 
 // The main window: the state of automatic synchronization, the countdown or the progress
@@ -40,6 +43,7 @@ public:
     int animationFrame() const { return m_animationFrame; }
     SysTray &sysTray() { return *m_tray; }
     SyncCommand &syncCommand() { return *m_command; }
+    RunStatusWatch &runStatus() { return *m_status; }
     // The exit sequence has run: the program is ending.
     bool hasExited() const { return m_exited; }
 
@@ -61,9 +65,12 @@ public slots:
     void endProgram();
     // The program is quitting without having run the exit sequence: stop and finish now.
     void finishBeforeQuit();
-    // The one-second tick: starts a due run, renews a missed schedule, writes the countdown.
-    // With automatic runs off it ends the view of the run just over and stops.
+    // The one-second tick: starts a due run, renews a missed schedule (or, when missed runs
+    // are made up, starts one run soon), writes the countdown. With automatic runs off it
+    // ends the view of the run just over and stops.
     void tmrSyncTick();
+    // Shows the kept history's news in the notification area: the tip and the warning mark.
+    void refreshRunStatus();
     // The animation tick: shows the next frame.
     void tmrSyncAnimTick();
 
@@ -71,6 +78,7 @@ signals:
     void settingsRequested();
     void advancedSettingsRequested();
     void aboutRequested();
+    void historyRequested();
     // The exit sequence has run and the window is closed; the program may end.
     void exitCompleted();
 
@@ -87,6 +95,8 @@ private:
     void popUpMainMenu();
     void updateTrayDefaultEntry();
     bool runExitSequence();
+    void applyRunStatus();
+    void makeUpMissedRun(const QDateTime &missed);
 
     Form1Controls m_c;
     Form1Menus m_menus;
@@ -94,6 +104,12 @@ private:
     QTimer *m_tmrSyncAnim = nullptr;
     SyncCommand *m_command = nullptr;
     SysTray *m_tray = nullptr;
+    RunStatusWatch *m_status = nullptr;
+    // The tick before this one, while the tick runs without a break; a due moment between it
+    // and now was slept through (or the program was stopped).
+    QDateTime m_lastTick;
+    // The next due run makes up a missed one.
+    bool m_makeUpDue = false;
     int m_animationFrame = 0;
     // What the window was last told: whether automatic runs are on.
     bool m_folvexEnabled = false;

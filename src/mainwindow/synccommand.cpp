@@ -1,9 +1,11 @@
 #include "synccommand.h"
 
+#include "clock.h"
 #include "eventlog.h"
 #include "globals.h"
 #include "messageboxservice.h"
 #include "runerror.h"
+#include "runrecord.h"
 #include "schedule.h"
 #include "synchronizer.h"
 
@@ -21,7 +23,11 @@ constexpr int ProgressIntervalMs = 50;
 SyncRunner realSyncRunner()
 {
     return [](const QList<SyncSet> &sets, const SettingsRecord &settings, SyncHost &host,
-              const std::atomic<bool> *stopNow) { return synchronizeSets(sets, settings, host, stopNow); };
+              const std::atomic<bool> *stopNow) {
+        // A damaged history is set aside, and said so, when the run is added to it.
+        const RunState history = loadRunState(currentMoment(), nullptr, false);
+        return synchronizeSets(sets, settings, host, stopNow, nullptr, &history);
+    };
 }
 
 SyncCommand::SyncCommand(SyncRunner runner, QObject *parent)
@@ -47,14 +53,25 @@ QString SyncCommand::anotherRunMessage()
                           "Try again when it has finished.");
 }
 
-bool SyncCommand::start(SyncTrigger trigger)
+namespace {
+RunTrigger historyTrigger(SyncTrigger trigger)
+{
+    switch (trigger) {
+    case SyncTrigger::Schedule: return RunTrigger::Schedule;
+    case SyncTrigger::Tray: return RunTrigger::Tray;
+    default: return RunTrigger::Button;
+    }
+}
+} // namespace
+
+bool SyncCommand::start(SyncTrigger trigger, bool madeUp)
 {
     if (m_busy)
         return true;
     m_runLock.emplace(runLockName());
     if (!m_runLock->tryLock()) {
         m_runLock.reset();
-        if (trigger == SyncTrigger::User)
+        if (trigger != SyncTrigger::Schedule)
             showMessage(anotherRunMessage(), MessageIcon::Information, MessageButtons::Ok);
         return false;
     }
@@ -69,6 +86,11 @@ bool SyncCommand::start(SyncTrigger trigger)
     const QList<SyncSet> sets = gSyncSets;
     const SettingsRecord settings = gSettings;
     m_outcome = SyncOutcome();
+    m_runSets = sets;
+    m_entry = RunHistoryEntry();
+    m_entry.start = currentMoment();
+    m_entry.trigger = historyTrigger(trigger);
+    m_entry.madeUp = madeUp;
     m_thread = QThread::create([this, sets, settings] {
         try {
             m_outcome = m_runner(sets, settings, m_host, &m_host.stopFlag());
@@ -127,6 +149,7 @@ void SyncCommand::onRunEnded()
     m_thread = nullptr;
     m_progressPoll.stop();
     publishProgress();
+    recordInHistory();
     m_runLock.reset();
     // Nothing is left to cancel: a question still open about this run goes.
     if (m_gate.isQuestionOpen(m_runNumber))
@@ -144,6 +167,16 @@ void SyncCommand::onRunEnded()
     computeNextSync();
     m_busy = false;
     emit finished();
+}
+
+// While the run lock is still held, so that folvex-sync cannot write the history meanwhile.
+void SyncCommand::recordInHistory()
+{
+    RunHistoryEntry entry = runHistoryEntry(m_outcome, m_entry.start, currentMoment(), m_entry.trigger);
+    entry.madeUp = m_entry.madeUp;
+    if (const QString note = recordRun(m_outcome, m_runSets, entry); !note.isEmpty())
+        logEvent(EventCode::SynchronizationError, note);
+    emit historyChanged();
 }
 
 void SyncCommand::publishProgress()
