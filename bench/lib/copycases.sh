@@ -35,6 +35,7 @@ display_name() {
     lscp) echo "ls -f + cp" ;;
     norev) echo "folvex without revisions" ;;
     rev) echo "folvex with revisions" ;;
+    before) echo "earlier folvex-sync" ;;
     *) echo "$1" ;;
     esac
 }

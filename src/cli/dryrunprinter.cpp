@@ -1,6 +1,7 @@
 #include "dryrunprinter.h"
 
 #include "console.h"
+#include "nativepaths.h"
 
 #include <QSet>
 
@@ -17,17 +18,18 @@ void DryRunPrinter::showPlan(const SetPlan &plan, const QList<FailedCopy> &failu
     QSet<QString> failing;
     for (const FailedCopy &failure : failures) {
         failing.insert(failure.source);
-        m_console.message(QStringLiteral("  would fail: ") + failure.source + QStringLiteral(" -> ") +
-                          failure.destination + QStringLiteral(" - ") + failure.reason);
+        m_console.message(QStringLiteral("  would fail: ") + displayedPath(failure.source) +
+                          QStringLiteral(" -> ") + displayedPath(failure.destination) +
+                          QStringLiteral(" - ") + displayedPath(failure.reason));
     }
     for (const CopyJob &job : plan.jobs) {
         if (!failing.contains(job.source))
-            m_console.message(QStringLiteral("  copy: ") + job.source + QStringLiteral(" -> ") +
-                              job.destination);
+            m_console.message(QStringLiteral("  copy: ") + displayedPath(job.source) +
+                              QStringLiteral(" -> ") + displayedPath(job.destination));
     }
     for (const CopyJob &job : plan.unchanged)
-        m_console.message(QStringLiteral("  unchanged: ") + job.source + QStringLiteral(" = ") +
-                          job.destination);
+        m_console.message(QStringLiteral("  unchanged: ") + displayedPath(job.source) +
+                          QStringLiteral(" = ") + displayedPath(job.destination));
     if (plan.jobs.isEmpty() && plan.unchanged.isEmpty())
         m_console.message(QStringLiteral("  no file to copy"));
 }

@@ -1,6 +1,7 @@
 #include "cliarguments.h"
 #include "consolerun.h"
 #include "exitstatus.h"
+#include "paths.h"
 
 #include <QCoreApplication>
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     // system, it would have to be faulted in page by page again.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    settleHomeFolder();
     QCoreApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Harbelin"));
     app.setApplicationName(QStringLiteral("Folvex"));

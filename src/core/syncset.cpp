@@ -48,6 +48,48 @@ bool parseBool(const QString &text, bool &value)
     return true;
 }
 
+// A whole number of 0 or more, the form of the count and age fields.
+bool parseCount(const QString &text, qint32 &value)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < 0)
+        return false;
+    value = n;
+    return true;
+}
+
+// Fields 7 and after are optional: a missing or empty one leaves its default, a value that
+// is neither is a bad line.
+bool parseOptionalFields(const QStringList &fields, SyncSet &set)
+{
+    const auto present = [&fields](int index) {
+        return fields.size() > index && !fields[index].trimmed().isEmpty();
+    };
+    if (present(6) && !parseBool(fields[6], set.includeSubfolders))
+        return false;
+    if (present(7) && !parseCount(fields[7], set.keepRevisionsAtMost))
+        return false;
+    if (present(8) && !parseCount(fields[8], set.removeRevisionsOlderThanDays))
+        return false;
+    return true;
+}
+
+// The optional fields a set needs: none at the defaults, else up to its last one in use.
+QStringList optionalFields(const SyncSet &set)
+{
+    QStringList fields{set.includeSubfolders ? QStringLiteral("True") : QStringLiteral("False"),
+                       QString::number(set.keepRevisionsAtMost),
+                       QString::number(set.removeRevisionsOlderThanDays)};
+    if (set.removeRevisionsOlderThanDays != 0)
+        return fields;
+    if (set.keepRevisionsAtMost != 0)
+        return fields.mid(0, 2);
+    if (set.includeSubfolders)
+        return fields.mid(0, 1);
+    return {};
+}
+
 // Converts one line; returns the error that makes it unreadable, if any.
 RunError parseLine(const QString &line, int lineNumber, SyncSet &set)
 {
@@ -63,6 +105,8 @@ RunError parseLine(const QString &line, int lineNumber, SyncSet &set)
     set.destination = fields[2];
     convertString2FilterArray(fields[4], set.inclusionFilters);
     convertString2FilterArray(fields[5], set.exclusionFilters);
+    if (!parseOptionalFields(fields, set))
+        return runError(ErrorNumber::TypeMismatch, where);
     return {};
 }
 
@@ -85,12 +129,13 @@ void convertString2FilterArray(const QString &sString, QStringList &sArray)
 
 QString syncSetLine(const SyncSet &set)
 {
-    const QStringList fields{QString::number(set.id),
-                             set.source,
-                             set.destination,
-                             set.saveRevisions ? QStringLiteral("True") : QStringLiteral("False"),
-                             convertFilterArray2String(set.inclusionFilters),
-                             convertFilterArray2String(set.exclusionFilters)};
+    QStringList fields{QString::number(set.id),
+                       set.source,
+                       set.destination,
+                       set.saveRevisions ? QStringLiteral("True") : QStringLiteral("False"),
+                       convertFilterArray2String(set.inclusionFilters),
+                       convertFilterArray2String(set.exclusionFilters)};
+    fields += optionalFields(set);
     return fields.join(syncSetFieldSeparator);
 }
 

@@ -13,6 +13,10 @@ struct SyncSet {
     bool saveRevisions = false;
     QStringList inclusionFilters{QString()};
     QStringList exclusionFilters{QString()};
+    // Options beyond the six original fields; a set at these defaults is stored with six.
+    bool includeSubfolders = false;
+    qint32 keepRevisionsAtMost = 0;          // 0: no limit on the count of revisions
+    qint32 removeRevisionsOlderThanDays = 0; // 0: revisions are never removed for their age
 
     bool operator==(const SyncSet &) const = default;
 };

@@ -1,6 +1,7 @@
 #include "copiertemporaries.h"
 
-#include <QFile>
+#include "nativepaths.h"
+
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -109,7 +110,7 @@ bool isCopierTemporaryRawName(const char *name, std::size_t length)
 
 bool isCopierTemporaryName(const QString &name)
 {
-    const QByteArray raw = QFile::encodeName(name);
+    const QByteArray raw = nativePath(name);
     return isCopierTemporaryRawName(raw.constData(), std::size_t(raw.size()));
 }
 
@@ -151,7 +152,7 @@ int createCopierTemporary(const QByteArray &folderPrefix, QByteArray &path, int 
 
 int removeStaleTemporaries(const QString &folder)
 {
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR *dir = ::opendir(nativePath(folder).constData());
     if (!dir)
         return 0;
     int removed = 0;

@@ -56,18 +56,28 @@ char *copyBuffer()
     return buffer.data;
 }
 
-// A size of 0 may belong to a file whose length the file system does not know in
-// advance, so that one is read to its end.
-RunError copyByReadWrite(int in, int out, qint64 size, const CopyControl &control, const QString &destination)
+// A stretch of the source to copy: length bytes from start, where both files stand, of a
+// source of total bytes (for the progress). A total of 0 may belong to a file whose length
+// the file system does not know in advance, so that one is read to its end.
+struct Stretch {
+    qint64 start;
+    qint64 length;
+    qint64 total;
+};
+
+RunError copyByReadWrite(int in, int out, const Stretch &stretch, const CopyControl &control,
+                         const QString &destination)
 {
     char *buffer = copyBuffer();
     if (!buffer)
         return errorFromErrno(ENOMEM, destination);
     qint64 done = 0;
-    while (size == 0 || done < size) {
+    while (stretch.total == 0 || done < stretch.length) {
         if (copyAborted(control))
             return copyCancelled(destination);
-        const ssize_t got = ::read(in, buffer, BufferBytes);
+        const std::size_t wanted =
+            stretch.total == 0 ? BufferBytes : std::size_t(qMin(qint64(BufferBytes), stretch.length - done));
+        const ssize_t got = ::read(in, buffer, wanted);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -77,7 +87,7 @@ RunError copyByReadWrite(int in, int out, qint64 size, const CopyControl &contro
         if (const RunError e = writeAll(out, buffer, std::size_t(got), destination); e.isError())
             return e;
         done += got;
-        reportProgress(control, done, qMax(size, done));
+        reportProgress(control, stretch.start + done, qMax(stretch.total, stretch.start + done));
     }
     lastMethod = CopyMethod::ReadWrite;
     return {};
@@ -85,17 +95,17 @@ RunError copyByReadWrite(int in, int out, qint64 size, const CopyControl &contro
 
 enum class RangeResult { Copied, Unsupported, NothingCopied, Failed };
 
-RangeResult copyByRange(int in, int out, qint64 size, const CopyControl &control, const QString &destination,
-                        RunError &error)
+RangeResult copyByRange(int in, int out, const Stretch &stretch, const CopyControl &control,
+                        const QString &destination, RunError &error)
 {
     qint64 done = 0;
-    while (done < size) {
+    while (done < stretch.length) {
         if (copyAborted(control)) {
             error = copyCancelled(destination);
             return RangeResult::Failed;
         }
-        const ssize_t copied =
-            ::copy_file_range(in, nullptr, out, nullptr, std::size_t(qMin(RangeChunkBytes, size - done)), 0);
+        const ssize_t copied = ::copy_file_range(
+            in, nullptr, out, nullptr, std::size_t(qMin(RangeChunkBytes, stretch.length - done)), 0);
         if (copied < 0 && errno == EINTR)
             continue;
         if (copied < 0 && done == 0 && meansUnsupported(errno))
@@ -110,13 +120,77 @@ RangeResult copyByRange(int in, int out, qint64 size, const CopyControl &control
             break; // the source shrank while it was copied
         // The disk starts writing what is copied while the next chunk is copied, so the
         // flush of the set that follows has little left to wait for.
-        if (size > RangeChunkBytes)
-            ::sync_file_range(out, done, copied, SYNC_FILE_RANGE_WRITE);
+        if (stretch.total > RangeChunkBytes)
+            ::sync_file_range(out, stretch.start + done, copied, SYNC_FILE_RANGE_WRITE);
         done += copied;
-        reportProgress(control, done, size);
+        reportProgress(control, stretch.start + done, stretch.total);
     }
     lastMethod = CopyMethod::CopyRange;
     return RangeResult::Copied;
+}
+
+// Copies a stretch in the kernel where the two file systems allow it, else through a buffer.
+RunError copyStretch(int in, int out, const Stretch &stretch, dev_t device, const QByteArray &folderPrefix,
+                     const CopyControl &control, const QString &destination)
+{
+    if (stretch.length > 0 && allowed(CopyMethod::CopyRange) &&
+        !unsupportedMethods.has(device, folderPrefix, CopyMethod::CopyRange)) {
+        RunError error;
+        switch (copyByRange(in, out, stretch, control, destination, error)) {
+        case RangeResult::Copied: return {};
+        case RangeResult::Failed: return error;
+        case RangeResult::Unsupported:
+            unsupportedMethods.add(device, folderPrefix, CopyMethod::CopyRange);
+            break;
+        case RangeResult::NothingCopied: break;
+        }
+    }
+    return copyByReadWrite(in, out, stretch, control, destination);
+}
+
+// Whether the source has fewer blocks than its size needs: it has holes, or its data
+// lies elsewhere (inline, compressed), which the search for data below tells apart.
+bool mayHaveHoles(const struct stat &source)
+{
+    return source.st_size > 0 && qint64(source.st_blocks) * 512 < qint64(source.st_size);
+}
+
+// Copies only the stretches of the source that hold data; the holes between them stay
+// holes where the destination can keep them (elsewhere its file system fills them with
+// zeros, which is what they read as), and the size is set at the end for a hole there.
+RunError copySparse(int in, int out, const struct stat &source, const QByteArray &folderPrefix,
+                    const CopyControl &control, const QString &destination)
+{
+    const qint64 size = source.st_size;
+    qint64 offset = 0;
+    while (offset < size) {
+        off_t data = ::lseek(in, offset, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break; // nothing but a hole up to the end
+        off_t hole = data < 0 ? size : ::lseek(in, data, SEEK_HOLE);
+        if (data < 0 || hole < 0) { // a file system that cannot tell: all the rest is data
+            data = offset;
+            hole = size;
+        }
+        hole = qMin(qint64(hole), size);
+        if (data >= hole)
+            break;
+        if (::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0)
+            return errorFromErrno(errno, destination);
+        const Stretch stretch{data, hole - data, size};
+        if (const RunError e =
+                copyStretch(in, out, stretch, source.st_dev, folderPrefix, control, destination);
+            e.isError())
+            return e;
+        offset = hole;
+    }
+    if (copyAborted(control))
+        return copyCancelled(destination);
+    if (::ftruncate(out, size) != 0)
+        return errorFromErrno(errno, destination);
+    if (offset < size)
+        reportProgress(control, size, size);
+    return {};
 }
 
 } // namespace
@@ -150,19 +224,9 @@ RunError copyContents(int in, int out, const struct stat &source, const QByteArr
         if (meansUnsupported(errno))
             unsupportedMethods.add(source.st_dev, folderPrefix, CopyMethod::Clone);
     }
-    if (size > 0 && allowed(CopyMethod::CopyRange) &&
-        !unsupportedMethods.has(source.st_dev, folderPrefix, CopyMethod::CopyRange)) {
-        RunError error;
-        switch (copyByRange(in, out, size, control, destination, error)) {
-        case RangeResult::Copied: return {};
-        case RangeResult::Failed: return error;
-        case RangeResult::Unsupported:
-            unsupportedMethods.add(source.st_dev, folderPrefix, CopyMethod::CopyRange);
-            break;
-        case RangeResult::NothingCopied: break;
-        }
-    }
-    return copyByReadWrite(in, out, size, control, destination);
+    if (mayHaveHoles(source))
+        return copySparse(in, out, source, folderPrefix, control, destination);
+    return copyStretch(in, out, {0, size, size}, source.st_dev, folderPrefix, control, destination);
 }
 
 void limitCopyMethods(CopyMethod fastest)

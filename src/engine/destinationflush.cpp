@@ -1,8 +1,7 @@
 #include "destinationflush.h"
 
 #include "drivestatus.h"
-
-#include <QFile>
+#include "nativepaths.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +9,7 @@
 DestinationFlush::DestinationFlush(const QString &path) : m_folder(nearestExistingFolder(path))
 {
     if (!m_folder.isEmpty())
-        m_handle.reset(::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        m_handle.reset(::open(nativePath(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 RunError DestinationFlush::flush() const

@@ -1,5 +1,6 @@
 #include "drivestatus.h"
 
+#include "nativepaths.h"
 #include "runerror.h"
 
 #include <QByteArray>
@@ -24,7 +25,7 @@ bool namesNoDrive(const QString &path)
 // part before its last "/".
 QByteArray destinationFolder(const QString &path)
 {
-    QByteArray bytes = QFile::encodeName(path);
+    QByteArray bytes = nativePath(path);
     if (!bytes.endsWith('/'))
         bytes.truncate(bytes.lastIndexOf('/') + 1);
     return bytes;
@@ -38,7 +39,7 @@ bool isFolder(const QByteArray &path)
 
 QByteArray nearestExistingFolderBytes(const QString &path)
 {
-    QByteArray folder = QFile::encodeName(path);
+    QByteArray folder = nativePath(path);
     while (folder.size() > 1 && !isFolder(folder)) {
         while (folder.size() > 1 && folder.endsWith('/'))
             folder.chop(1);
@@ -144,5 +145,5 @@ QString nearestExistingFolder(const QString &sPath)
 {
     if (namesNoDrive(sPath))
         return QString();
-    return QFile::decodeName(nearestExistingFolderBytes(sPath));
+    return pathFromNative(nearestExistingFolderBytes(sPath));
 }

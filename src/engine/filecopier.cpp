@@ -3,9 +3,9 @@
 #include "copycontents.h"
 #include "copyplacement.h"
 #include "descriptor.h"
+#include "nativepaths.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <cerrno>
 #include <climits>
@@ -18,6 +18,8 @@ namespace {
 
 // Names tried for one copy that may replace nothing, before it gives up as if all were taken.
 constexpr int NameAttempts = 100000;
+// Copies of one source that keeps changing while it is copied, before the copy fails.
+constexpr int CopyAttempts = 3;
 
 // The temporary file a copy is written into; removed unless the copy was committed.
 class TemporaryFile
@@ -47,7 +49,7 @@ RunError TemporaryFile::create(const QByteArray &folderPrefix, const QString &de
     const int fd = createCopierTemporary(folderPrefix, m_path, claim);
     if (fd < 0) {
         m_path.clear();
-        return errno == ENOENT ? runError(ErrorNumber::PathNotFound, QFile::decodeName(folderPrefix))
+        return errno == ENOENT ? runError(ErrorNumber::PathNotFound, pathFromNative(folderPrefix))
                                : errorFromErrno(errno, destination);
     }
     m_file.reset(fd);
@@ -59,6 +61,38 @@ RunError notARegularFile(const QString &path)
 {
     return runError(ErrorNumber::PathFileAccess, QStringLiteral("not a regular file: ") + path);
 }
+
+bool sameTime(const struct timespec &a, const struct timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The open source of a copy, and how it looked when the copy began.
+struct SourceFile {
+    int fd;
+    QString text;
+    struct stat before;
+    bool changed = false;
+
+    // Fails, and says so in changed, when the source's size, modification time or change
+    // time moved since before: it was written to while it was copied, so the copy may hold
+    // old and new bytes side by side, and under the source's old time it would pass for
+    // an unchanged copy on every later run. Such a copy is never put in place.
+    RunError checkUnchanged()
+    {
+        struct stat now;
+        if (::fstat(fd, &now) != 0)
+            return errorFromErrno(errno, text);
+        changed = now.st_size != before.st_size || !sameTime(now.st_mtim, before.st_mtim) ||
+                  !sameTime(now.st_ctim, before.st_ctim);
+        if (!changed)
+            return {};
+        return runError(
+            ErrorNumber::PathFileAccess,
+            QStringLiteral("the file changed while it was copied, each of %1 times: ").arg(CopyAttempts) +
+                text);
+    }
+};
 
 uid_t effectiveUser()
 {
@@ -101,10 +135,12 @@ RunError checkDestination(const QByteArray &path, const QString &destination, co
 }
 
 // Some file systems (FAT on a USB stick) cannot hold permission bits or refuse to set
-// them; the copy is still good.
+// them, and FUSE drivers without the call say so with ENOSYS; the copy is still good. A
+// time that cannot be set leaves the copy with the time it was written, which changed-only
+// then never takes for the source's: such a file is copied on every run.
 bool metadataRefused(int err)
 {
-    return err == EPERM || err == EOPNOTSUPP || err == EINVAL;
+    return err == EPERM || err == EOPNOTSUPP || err == EINVAL || err == ENOSYS;
 }
 
 RunError keepSourceMetadata(int out, const struct stat &source, const QString &destination)
@@ -134,7 +170,7 @@ struct Target {
         if (name.isEmpty())
             return false;
         ++namesTried;
-        path = folderPrefix + QFile::encodeName(name);
+        path = folderPrefix + nativePath(name);
         text = text.left(text.lastIndexOf(QLatin1Char('/')) + 1) + name;
         return true;
     }
@@ -186,8 +222,9 @@ RunError placeUnderFreeName(TemporaryFile &temporary, Target &target, const Copy
 }
 
 // The usual way: a named temporary file beside the destination, renamed over it when whole.
-RunError copyThroughTemporary(int in, const struct stat &st, Target &target, const CopyControl &control)
+RunError copyThroughTemporary(SourceFile &source, Target &target, const CopyControl &control)
 {
+    const struct stat &st = source.before;
     bool replacing = false;
     const RunError refused = control.neverReplace ? skipNamesInUse(target, control)
                                                   : checkDestination(target.path, target.text, st, replacing);
@@ -196,7 +233,8 @@ RunError copyThroughTemporary(int in, const struct stat &st, Target &target, con
     TemporaryFile temporary;
     if (const RunError e = temporary.create(target.folderPrefix, target.text); e.isError())
         return e;
-    if (const RunError e = copyContents(in, temporary.fd(), st, target.folderPrefix, control, target.text);
+    if (const RunError e =
+            copyContents(source.fd, temporary.fd(), st, target.folderPrefix, control, target.text);
         e.isError())
         return e;
     if (const RunError e = keepSourceMetadata(temporary.fd(), st, target.text); e.isError())
@@ -205,6 +243,8 @@ RunError copyThroughTemporary(int in, const struct stat &st, Target &target, con
         return errorFromErrno(errno, target.text);
     if (copyAborted(control))
         return copyCancelled(target.text);
+    if (const RunError e = source.checkUnchanged(); e.isError())
+        return e;
     if (control.neverReplace)
         return placeUnderFreeName(temporary, target, control);
     // Held open (a handle of the name, never of the contents), the replaced file is not
@@ -227,24 +267,26 @@ RunError copyThroughTemporary(int in, const struct stat &st, Target &target, con
 // never replaces anything, so where nothing may be replaced a taken name gives way to the
 // next. Gives std::nullopt where this cannot be done (a file system without unnamed files,
 // a name that has appeared since, no /proc): the usual way is then taken from the start.
-std::optional<RunError> copyToUnnamedFile(int in, const struct stat &st, Target &target,
-                                          const CopyControl &control)
+std::optional<RunError> copyToUnnamedFile(SourceFile &source, Target &target, const CopyControl &control)
 {
+    const struct stat &st = source.before;
     Descriptor out(::open(target.folderPrefix.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (out.fd() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return runError(ErrorNumber::PathNotFound, QFile::decodeName(target.folderPrefix));
+            return runError(ErrorNumber::PathNotFound, pathFromNative(target.folderPrefix));
         if (meansUnsupported(errno) || errno == EISDIR)
             return std::nullopt;
         return errorFromErrno(errno, target.text);
     }
-    if (const RunError e = copyContents(in, out.fd(), st, target.folderPrefix, control, target.text);
+    if (const RunError e = copyContents(source.fd, out.fd(), st, target.folderPrefix, control, target.text);
         e.isError())
         return e;
     if (const RunError e = keepSourceMetadata(out.fd(), st, target.text); e.isError())
         return e;
     if (copyAborted(control))
         return copyCancelled(target.text);
+    if (const RunError e = source.checkUnchanged(); e.isError())
+        return e;
     const QByteArray handlePath = "/proc/self/fd/" + QByteArray::number(out.fd());
     while (::linkat(AT_FDCWD, handlePath.constData(), AT_FDCWD, target.path.constData(), AT_SYMLINK_FOLLOW) !=
            0) {
@@ -263,11 +305,21 @@ std::optional<RunError> copyToUnnamedFile(int in, const struct stat &st, Target 
     return placed(target, control);
 }
 
-} // namespace
-
-RunError copyFile(const QString &source, const QString &destination, const CopyControl &control)
+// One copy of the source as it is now, by the way that suits the destination.
+RunError copyOnce(SourceFile &source, Target &target, const CopyControl &control)
 {
-    const QByteArray destinationPath = QFile::encodeName(destination);
+    if (control.destinationWasAbsent) {
+        if (const std::optional<RunError> done = copyToUnnamedFile(source, target, control))
+            return *done;
+        if (::lseek(source.fd, 0, SEEK_SET) != 0)
+            return errorFromErrno(errno, source.text);
+    }
+    return copyThroughTemporary(source, target, control);
+}
+
+RunError copyRegularFile(const QString &source, const QString &destination, const CopyControl &control)
+{
+    const QByteArray destinationPath = nativePath(destination);
     Target target{destinationPath, destinationPath.left(destinationPath.lastIndexOf('/') + 1), destination};
     const qsizetype nameLength = destinationPath.size() - target.folderPrefix.size();
     if (nameLength == 0)
@@ -279,25 +331,67 @@ RunError copyFile(const QString &source, const QString &destination, const CopyC
 
     // Non-blocking, so that a FIFO put where a file was listed cannot hang the open; the
     // type is checked before any byte is read.
-    Descriptor in(
-        ::open(QFile::encodeName(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    Descriptor in(::open(nativePath(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (in.fd() < 0 && errno == ENXIO) // a socket
         return notARegularFile(source);
     if (in.fd() < 0)
         return errorFromErrno(errno, source);
-    struct stat st;
-    if (::fstat(in.fd(), &st) != 0)
+    SourceFile file{in.fd(), source, {}};
+    if (::fstat(in.fd(), &file.before) != 0)
         return errorFromErrno(errno, source);
-    if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(file.before.st_mode))
         return notARegularFile(source);
     if (::fcntl(in.fd(), F_SETFL, 0) != 0)
         return errorFromErrno(errno, source);
 
-    if (control.destinationWasAbsent) {
-        if (const std::optional<RunError> done = copyToUnnamedFile(in.fd(), st, target, control))
-            return *done;
-        if (::lseek(in.fd(), 0, SEEK_SET) != 0)
+    // A source that changed while it was copied is copied again from its start, as it is now.
+    for (int attempt = 1;; ++attempt) {
+        const RunError result = copyOnce(file, target, control);
+        if (!file.changed || attempt == CopyAttempts)
+            return result;
+        file.changed = false;
+        if (::lseek(in.fd(), 0, SEEK_SET) != 0 || ::fstat(in.fd(), &file.before) != 0)
             return errorFromErrno(errno, source);
     }
-    return copyThroughTemporary(in.fd(), st, target, control);
+}
+
+// A name that is not valid UTF-8 and that the destination refuses: FAT, exFAT and NTFS
+// keep names as UTF-16, which no such name can be turned into. Their FUSE drivers say so
+// with EILSEQ as soon as the name is looked up.
+bool refusedForItsBytes(const RunError &error, const QString &destination)
+{
+    return (error.number == ErrorNumber::BadFileName || error.number == EILSEQ) &&
+           holdsUndecodableBytes(destination.mid(destination.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+} // namespace
+
+RunError copyFile(const QString &source, const QString &destination, const CopyControl &control)
+{
+    RunError error = copyRegularFile(source, destination, control);
+    if (refusedForItsBytes(error, destination))
+        error.description = runError(ErrorNumber::BadFileName,
+                                     QStringLiteral("the file system of the destination takes only names of "
+                                                    "valid UTF-8 text: ") +
+                                         destination)
+                                .description;
+    // The reason is read by people: the bytes of a name that are no text show as such.
+    error.description = displayedPath(error.description);
+    return error;
+}
+
+RunError markCopyUnsettled(const QString &path)
+{
+    constexpr time_t Shift = 24 * 60 * 60 + 1;
+    const QByteArray bytes = nativePath(path);
+    struct stat st;
+    if (::lstat(bytes.constData(), &st) != 0)
+        return errorFromErrno(errno, displayedPath(path));
+    if (!S_ISREG(st.st_mode))
+        return {};
+    struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    times[1].tv_sec -= Shift;
+    if (::utimensat(AT_FDCWD, bytes.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return errorFromErrno(errno, displayedPath(path));
+    return {};
 }

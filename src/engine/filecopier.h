@@ -43,6 +43,14 @@ struct CopyControl {
 // DestinationFlush.
 RunError copyFile(const QString &source, const QString &destination, const CopyControl &control = {});
 
+// After the flush that was to make the copy at path durable failed, makes it one that no
+// later comparison takes for an unchanged copy of its source, so that the next run copies
+// it again: its modification time goes back by a day and a second, further than any file
+// system's rounding or time zone offset can hide, and to a time that no source had when it
+// was copied. The copy itself stays (it may well be whole). Fails where the time cannot be
+// set; a link at path is left alone.
+RunError markCopyUnsettled(const QString &path);
+
 // How the bytes of a copy are moved, fastest first: a reflink of the same blocks, an
 // in-kernel copy, or reading and writing through a buffer.
 enum class CopyMethod { Clone, CopyRange, ReadWrite };

@@ -1,9 +1,9 @@
 #include "folderlisting.h"
 
 #include "filecopier.h"
+#include "nativepaths.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -85,10 +85,9 @@ ListedFile describe(const char *rawName, const RawEntry &entry, bool ascii)
     const qsizetype length = qsizetype(entry.length);
     ListedFile file;
     file.name = ascii ? QString::fromLatin1(rawName, length)
-                      : QFile::decodeName(QByteArray::fromRawData(rawName, length));
+                      : pathFromNative(QByteArray::fromRawData(rawName, length));
     file.hidden = rawName[0] == '.';
     file.size = entry.size;
-    file.nameIsValid = ascii || QFile::encodeName(file.name) == QByteArray::fromRawData(rawName, length);
     file.modified = entry.modified;
     file.link = entry.link;
     return file;
@@ -188,7 +187,7 @@ QList<ListedFile> inOrderFound(const RawListing &listing)
 RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSizes, bool sorted = true)
 {
     files.clear();
-    const FolderStream dir(::opendir(QFile::encodeName(folder).constData()));
+    const FolderStream dir(::opendir(nativePath(folder).constData()));
     if (!dir.get()) {
         if (errno == ENOENT || errno == ENOTDIR)
             return runError(ErrorNumber::PathNotFound, folder);
@@ -236,7 +235,7 @@ RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSi
             const int err = errno;
             if (isUnusableEntry(dirFd, name, err))
                 continue;
-            return errorFromErrno(err, joinedPath(folder, QFile::decodeName(name)));
+            return errorFromErrno(err, joinedPath(folder, pathFromNative(name)));
         }
         if (!S_ISREG(st.stx_mode))
             continue;
@@ -265,16 +264,16 @@ RunError listFolderFilesUnsized(const QString &folder, QList<ListedFile> &files)
 
 void sizeListedFiles(const QString &folder, QList<ListedFile> &files)
 {
-    const FolderStream dir(::opendir(QFile::encodeName(folder).constData()));
+    const FolderStream dir(::opendir(nativePath(folder).constData()));
     const int dirFd = dir.get() ? ::dirfd(dir.get()) : -1;
     for (ListedFile &file : files) {
         if (file.size != Unsized)
             continue;
         struct statx st;
-        const bool sized = dirFd >= 0 && file.nameIsValid &&
-                           ::statx(dirFd, QFile::encodeName(file.name).constData(), AT_STATX_SYNC_AS_STAT,
-                                   StatFields, &st) == 0 &&
-                           S_ISREG(st.stx_mode);
+        const bool sized =
+            dirFd >= 0 &&
+            ::statx(dirFd, nativePath(file.name).constData(), AT_STATX_SYNC_AS_STAT, StatFields, &st) == 0 &&
+            S_ISREG(st.stx_mode);
         file.size = sized ? qint64(st.stx_size) : 0;
         if (sized)
             file.modified = modificationTime(st);

@@ -16,10 +16,8 @@ struct ListedFile {
     QString name;
     bool hidden = false; // the name begins with "."
     qint64 size = 0;     // of the file a link points to, for a link; -1 while not yet asked
-    bool nameIsValid =
-        true;          // false when the name on disk is not valid UTF-8 and so cannot be addressed by name
-    FileTime modified; // read with the size, from the same call (of the file a link points to)
-    bool link = false; // the entry itself is a symbolic link (to a regular file)
+    FileTime modified;   // read with the size, from the same call (of the file a link points to)
+    bool link = false;   // the entry itself is a symbolic link (to a regular file)
 };
 
 // The files directly in folder: regular files and links to regular files, never folders,

@@ -1,6 +1,7 @@
 #include "outcome.h"
 
 #include "eventlog.h"
+#include "nativepaths.h"
 
 #include <QStringList>
 
@@ -30,8 +31,14 @@ OutcomeReport outcomeReport(int code)
 
 QString failedCopyLogText(const FailedCopy &failure)
 {
-    return QStringLiteral("Could not copy ") + failure.source + QStringLiteral(" to ") + failure.destination +
-           QStringLiteral(" - ") + failure.reason;
+    return QStringLiteral("Could not copy ") + displayedPath(failure.source) + QStringLiteral(" to ") +
+           displayedPath(failure.destination) + QStringLiteral(" - ") + displayedPath(failure.reason);
+}
+
+QString skippedSetLogText(const SkippedSet &skipped)
+{
+    return QStringLiteral("Skipped set %1: its source %2 cannot be found - %3")
+        .arg(QString::number(skipped.number), skipped.source, skipped.reason);
 }
 
 QString fileCountsLogText(const SyncOutcome &outcome)
@@ -66,4 +73,47 @@ QString outcomeSummary(int code)
     case Outcome::FilesFailed: return QStringLiteral("Some files were not copied");
     default: return QStringLiteral("Errors encountered");
     }
+}
+
+QString outcomeDetails(const SyncOutcome &outcome, int maxLines)
+{
+    QStringList lines;
+    for (const SkippedSet &skipped : outcome.skippedSets)
+        lines.append(skippedSetLogText(skipped));
+    if (!outcome.failures.isEmpty())
+        lines.append(failedCopiesDetails(outcome.failures, maxLines));
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool isFailedOutcome(int code)
+{
+    return code != Outcome::Success && code != Outcome::Cancelled;
+}
+
+QString failedOutcomeSummary()
+{
+    return QStringLiteral("Folvex: synchronization failed");
+}
+
+QString failedOutcomeNotificationText(const SyncOutcome &outcome)
+{
+    QStringList lines{
+        outcomeReport(outcome.code).message.replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" "))};
+    if (!outcome.skippedSets.isEmpty())
+        lines.append(QStringLiteral("%1 set(s) skipped.").arg(outcome.skippedSets.size()));
+    if (!outcome.failures.isEmpty())
+        lines.append(QStringLiteral("%1 file(s) not copied.").arg(outcome.failures.size()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void logOutcome(const SyncOutcome &outcome)
+{
+    for (const SkippedSet &skipped : outcome.skippedSets)
+        logEvent(EventCode::SynchronizationError, skippedSetLogText(skipped));
+    for (const FailedCopy &failure : outcome.failures)
+        logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
+    if (const QString counts = fileCountsLogText(outcome); !counts.isEmpty())
+        logEvent(EventCode::None, counts);
+    const OutcomeReport report = outcomeReport(outcome.code);
+    logEvent(report.eventCode, report.eventText);
 }

@@ -11,8 +11,8 @@ RunHistoryEntry runHistoryEntry(const SyncOutcome &outcome, const QDateTime &sta
     entry.copied = outcome.files.copied;
     entry.unchanged = outcome.files.unchanged;
     entry.failed = int(outcome.failures.size());
-    if (!outcome.failures.isEmpty())
-        entry.failedFiles = failedCopiesDetails(outcome.failures).split(QLatin1Char('\n'));
+    if (const QString details = outcomeDetails(outcome); !details.isEmpty())
+        entry.failedFiles = details.split(QLatin1Char('\n'));
     return entry;
 }
 

@@ -15,9 +15,6 @@ DestinationFolder readDestinationFolder(const QString &folder)
     result.names.reserve(files.size());
     result.files.reserve(files.size());
     for (const ListedFile &file : files) {
-        // A name that is not valid text cannot be one that a copy is given.
-        if (!file.nameIsValid)
-            continue;
         result.names.insert(file.name);
         result.files.insert(file.name, file);
         if (!file.hidden)

@@ -6,9 +6,11 @@
 #include "filecopier.h"
 #include "filenames.h"
 #include "globals.h"
+#include "nativepaths.h"
 #include "syncplan.h"
 #include "syncpreview.h"
 #include "syncsources.h"
+#include "unsettledcopies.h"
 
 #include <cmath>
 #include <future>
@@ -76,14 +78,15 @@ QString revisionCopyTarget(SetPlan &plan, const CopyJob &job, const QHash<QStrin
     return job.destination;
 }
 
-// One run over the sets. A step that ends the run gives the outcome; std::nullopt goes on.
+// One run over the sets. A step that ends the run gives the outcome, one that ends only its
+// set gives Outcome::Success; std::nullopt goes on.
 class Run
 {
 public:
     Run(const SettingsRecord &settings, SyncHost &host, const std::atomic<bool> *stopNow,
         SyncOutcome &outcome, SyncPreview *preview, const RunState *history)
         : m_settings(settings), m_host(host), m_stopNow(stopNow), m_failures(outcome.failures),
-          m_files(outcome.files), m_preview(preview), m_history(history)
+          m_skipped(outcome.skippedSets), m_files(outcome.files), m_preview(preview), m_history(history)
     {}
 
     int processSet(int number, const SyncSet &set);
@@ -93,11 +96,14 @@ public:
     SetRunFacts factsOf(const SyncSet &set, int code, qsizetype failures) const;
 
 private:
-    std::optional<int> checkSource(const SyncSet &set, QList<ListedFile> &listing, RunError &listingError);
+    std::optional<int> checkSource(int number, const SyncSet &set, QList<ListedFile> &listing,
+                                   RunError &listingError);
     std::optional<int> checkDrive(const SyncSet &set, const QString &destination);
     std::optional<int> checkSameDrive(const SyncSet &set, const QString &destination);
     std::optional<int> checkSpace(const SyncSet &set, const SetPlan &plan);
     int copyAll(SetPlan &plan);
+    void copyUnsettledAgain(SetPlan &plan) const;
+    void settleCopies(const QList<FailedCopy> &copied, const DestinationFlush &flush, bool flushed);
     int showPlan(const SetPlan &plan);
     bool ask(const QString &question);
 
@@ -105,11 +111,14 @@ private:
     SyncHost &m_host;
     const std::atomic<bool> *m_stopNow;
     QList<FailedCopy> &m_failures;
+    QList<SkippedSet> &m_skipped;
     FileCounts &m_files;
     SyncPreview *m_preview;
     const RunState *m_history;
     bool m_asked = false;
-    QString m_endReason;             // why the set being processed ended the run
+    UnsettledCopies m_unsettled;
+    bool m_setSkipped = false;       // the set being processed was left out
+    QString m_endReason;             // why the set being processed ended the run or was left out
     QString m_refusal;               // why none of the set's files may be written
     FileSystemIdentity m_fileSystem; // the destination's, as found by this run
 };
@@ -144,6 +153,8 @@ SetRunFacts Run::factsOf(const SyncSet &set, int code, qsizetype failures) const
     if (failures > 0) {
         facts.failureReason =
             QStringLiteral("%1 file(s) not copied: %2").arg(failures).arg(m_failures.last().reason);
+    } else if (m_setSkipped) {
+        facts.failureReason = m_endReason;
     } else if (code == Outcome::Success) {
         facts.complete = true;
         facts.fileSystem = m_fileSystem;
@@ -153,7 +164,8 @@ SetRunFacts Run::factsOf(const SyncSet &set, int code, qsizetype failures) const
     return facts;
 }
 
-std::optional<int> Run::checkSource(const SyncSet &set, QList<ListedFile> &listing, RunError &listingError)
+std::optional<int> Run::checkSource(int number, const SyncSet &set, QList<ListedFile> &listing,
+                                    RunError &listingError)
 {
     bool exists = false;
     if (namesFolder(set.source)) {
@@ -162,9 +174,26 @@ std::optional<int> Run::checkSource(const SyncSet &set, QList<ListedFile> &listi
     } else {
         exists = existsAsNormalFile(set.source);
     }
-    if (!exists && m_settings.warnSourceNotFound && !ask(sourceQuestion(set.source)))
+    if (exists || !m_settings.warnSourceNotFound)
+        return std::nullopt;
+    if (!ask(sourceQuestion(set.source)))
         return Outcome::WarningDeclined;
-    return std::nullopt;
+    // Going on means going on with the other sets: a source still not there when the user
+    // answers leaves its set out, and the run tells so at its end.
+    RunError missing;
+    if (namesFolder(set.source)) {
+        missing = listingError = listSourceFolder(set.source, listing);
+        m_asked = false; // listed after the answer already
+    } else {
+        qint64 size = 0;
+        missing = regularFileSize(set.source, size);
+    }
+    if (!missing.isError())
+        return std::nullopt;
+    m_skipped.append({number, set.source, missing.description});
+    m_endReason = QStringLiteral("Skipped: the source cannot be found (%1)").arg(missing.description);
+    m_setSkipped = true;
+    return Outcome::Success;
 }
 
 std::optional<int> Run::checkDrive(const SyncSet &set, const QString &destination)
@@ -224,6 +253,7 @@ int Run::processSet(int number, const SyncSet &set)
 {
     m_asked = false;
     m_endReason.clear();
+    m_setSkipped = false;
     m_refusal.clear();
     m_fileSystem = FileSystemIdentity();
     if (m_preview)
@@ -231,7 +261,7 @@ int Run::processSet(int number, const SyncSet &set)
     const bool folderSource = namesFolder(set.source);
     QList<ListedFile> listing;
     RunError listingError;
-    if (const auto end = checkSource(set, listing, listingError))
+    if (const auto end = checkSource(number, set, listing, listingError))
         return *end;
     const QString destination = folderSource ? folderSetDestination(set.destination) : set.destination;
     if (const auto end = checkDrive(set, destination))
@@ -267,6 +297,7 @@ int Run::processSet(int number, const SyncSet &set)
     } else if (m_settings.copyChangedOnly) {
         leaveOutUnchangedFile(plan);
     }
+    copyUnsettledAgain(plan);
     m_files.unchanged += int(plan.unchanged.size());
     if (plan.jobs.isEmpty())
         return m_preview ? showPlan(plan) : Outcome::Success;
@@ -285,6 +316,39 @@ int Run::showPlan(const SetPlan &plan)
     m_files.copied += int(plan.jobs.size() - failures.size());
     m_preview->showPlan(plan, failures);
     return Outcome::Success;
+}
+
+// Copies whose flush failed in an earlier run are made again, whatever the comparison says.
+void Run::copyUnsettledAgain(SetPlan &plan) const
+{
+    if (m_unsettled.isEmpty())
+        return;
+    for (qsizetype i = 0; i < plan.unchanged.size();) {
+        if (m_unsettled.contains(plan.unchanged.at(i).destination))
+            plan.jobs.append(plan.unchanged.takeAt(i));
+        else
+            ++i;
+    }
+}
+
+// After the set's flush: copies that may not be whole on the disk are marked so that the
+// next run makes them again; where even the mark may not reach the disk, they go into the
+// record of unsettled copies. Flushed copies leave that record.
+void Run::settleCopies(const QList<FailedCopy> &copied, const DestinationFlush &flush, bool flushed)
+{
+    QStringList destinations;
+    for (const FailedCopy &copy : copied)
+        destinations.append(copy.destination);
+    if (flushed) {
+        if (!m_unsettled.isEmpty())
+            m_unsettled.drop(destinations);
+        return;
+    }
+    bool marked = true;
+    for (const QString &destination : std::as_const(destinations))
+        marked = !markCopyUnsettled(destination).isError() && marked;
+    if (!marked || flush.flush().isError())
+        m_unsettled.add(destinations);
 }
 
 int Run::copyAll(SetPlan &plan)
@@ -306,11 +370,7 @@ int Run::copyAll(SetPlan &plan)
     QList<FailedCopy> copied;       // every copy made, should the flush fail
     QHash<QString, QString> placed; // where each planned revision name ended up
     for (const CopyJob &job : plan.jobs) {
-        if (!job.nameIsValid) {
-            m_failures.append({job.source, job.destination, invalidNameReason()});
-            continue;
-        }
-        m_host.setCurrentFile(job.source, job.destination);
+        m_host.setCurrentFile(displayedPath(job.source), displayedPath(job.destination));
         control.destinationWasAbsent = !job.destinationListed;
         control.neverReplace = false;
         control.nextName = nullptr;
@@ -331,7 +391,9 @@ int Run::copyAll(SetPlan &plan)
     // Made durable once per set: the copies of a finished set survive an unplugged disk.
     // Data the disk failed to take leaves copies that may not be whole.
     if (!copied.isEmpty()) {
-        if (const RunError error = flush.flush(); error.isError()) {
+        const RunError error = flush.flush();
+        settleCopies(copied, flush, !error.isError());
+        if (error.isError()) {
             for (FailedCopy &copy : copied) {
                 copy.reason = error.description;
                 m_failures.append(copy);
@@ -375,7 +437,7 @@ SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &se
         host.setProgressValue(i + 1);
         host.setPercentText(percentText(i + 1, count));
     }
-    if (!outcome.failures.isEmpty())
+    if (!outcome.failures.isEmpty() || !outcome.skippedSets.isEmpty())
         outcome.code = Outcome::FilesFailed;
     return outcome;
 }

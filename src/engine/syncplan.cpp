@@ -66,25 +66,16 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
         plan.unchanged.reserve(files.size());
     for (const ListedFile &file : files) {
         const QString source = set.source + file.name;
-        if (!file.nameIsValid) {
-            plan.jobs.append({source, destinationFolder + file.name, false});
-            continue;
-        }
         if (const QString same = unchanged.sameAs(file); !same.isEmpty()) {
             plan.unchanged.append({source, destinationFolder + same});
             continue;
         }
         const QString name = set.saveRevisions ? namer.nameFor(file.name) : file.name;
-        plan.jobs.append({source, destinationFolder + name, true, existing.names.contains(name)});
+        plan.jobs.append({source, destinationFolder + name, existing.names.contains(name)});
         if (set.saveRevisions)
             plan.spaceNeeded += file.size;
         else
             plan.spaceNeeded += file.size - existing.normalSizes.value(file.name, 0);
     }
     return plan;
-}
-
-QString invalidNameReason()
-{
-    return QStringLiteral("The file name is not valid UTF-8 text, so the file cannot be copied");
 }

@@ -13,7 +13,6 @@
 struct CopyJob {
     QString source;
     QString destination;
-    bool nameIsValid = true;       // false: the listed name cannot be opened, so the copy fails
     bool destinationListed = true; // the destination folder's listing held the destination's name
 };
 
@@ -46,6 +45,3 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
 // The same with the destination folder listed already.
 SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
                       const DestinationFolder &existing, const ChangeRule *changedOnly);
-
-// Why a listed file whose name is not valid UTF-8 was not copied.
-QString invalidNameReason();

@@ -1,8 +1,7 @@
 #include "syncpreview.h"
 
+#include "nativepaths.h"
 #include "runerror.h"
-
-#include <QFile>
 
 #include <sys/stat.h>
 
@@ -11,15 +10,14 @@ namespace {
 bool isFolder(const QString &path)
 {
     struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(nativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Something at the name that a copy may not replace: a folder, a FIFO, a device.
 bool holdsNonFile(const QString &path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
-           !S_ISLNK(st.st_mode);
+    return ::lstat(nativePath(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
 }
 
 } // namespace
@@ -31,8 +29,6 @@ QList<FailedCopy> foreseeFailures(const SetPlan &plan)
     for (const CopyJob &job : plan.jobs) {
         if (!plan.refusal.isEmpty())
             failures.append({job.source, job.destination, plan.refusal});
-        else if (!job.nameIsValid)
-            failures.append({job.source, job.destination, invalidNameReason()});
         else if (!folderThere)
             failures.append({job.source, job.destination,
                              runError(ErrorNumber::PathNotFound, plan.destinationFolder).description});

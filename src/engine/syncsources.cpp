@@ -1,8 +1,8 @@
 #include "syncsources.h"
 
+#include "nativepaths.h"
 #include "wildcard.h"
 
-#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -175,8 +175,8 @@ bool namesFolder(const QString &sPath)
 bool existsAsNormalFile(const QString &sPath)
 {
     struct stat st;
-    return isAbsolute(sPath) && !isHiddenName(sPath) &&
-           ::stat(QFile::encodeName(sPath).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return isAbsolute(sPath) && !isHiddenName(sPath) && ::stat(nativePath(sPath).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode);
 }
 
 RunError regularFileSize(const QString &sPath, qint64 &size)
@@ -184,7 +184,7 @@ RunError regularFileSize(const QString &sPath, qint64 &size)
     if (!isAbsolute(sPath))
         return runError(ErrorNumber::FileNotFound, sPath);
     struct stat st;
-    if (::stat(QFile::encodeName(sPath).constData(), &st) != 0)
+    if (::stat(nativePath(sPath).constData(), &st) != 0)
         return errorFromErrno(errno, sPath);
     if (!S_ISREG(st.st_mode))
         return runError(ErrorNumber::FileNotFound, sPath + QStringLiteral(" is not a file"));

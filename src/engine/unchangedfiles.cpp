@@ -1,9 +1,8 @@
 #include "unchangedfiles.h"
 
 #include "filenames.h"
+#include "nativepaths.h"
 #include "syncdestinations.h"
-
-#include <QFile>
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -46,7 +45,7 @@ bool isLater(const FileTime &a, const FileTime &b)
 
 bool statFile(const QString &path, int flags, struct statx &st)
 {
-    return ::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_STATX_SYNC_AS_STAT | flags,
+    return ::statx(AT_FDCWD, nativePath(path).constData(), AT_STATX_SYNC_AS_STAT | flags,
                    STATX_TYPE | STATX_SIZE | STATX_MTIME, &st) == 0;
 }
 
@@ -88,7 +87,7 @@ TimeKeeping timeKeepingOfType(qint64 fileSystemType)
 TimeKeeping timeKeepingOf(const QString &folder)
 {
     struct statfs fs;
-    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+    if (::statfs(nativePath(folder).constData(), &fs) != 0)
         return {};
     return timeKeepingOfType(qint64(fs.f_type));
 }

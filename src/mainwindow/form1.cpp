@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "countdown.h"
+#include "desktopnotifier.h"
 #include "eventlog.h"
 #include "globals.h"
 #include "helpviewer.h"
@@ -62,7 +63,13 @@ Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
     if (!trayAvailable)
         trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     m_tray = new SysTray(m_menus.mnuSys, std::move(trayAvailable), this);
-    m_status = new RunStatusWatch(std::move(options.notifyStale), this);
+    m_notify = options.notify;
+    if (!m_notify)
+        m_notify = [](const QString &summary, const QString &body) { notifyDesktop(summary, body); };
+    // Once a day while sets are stale, whether the window is hidden or not.
+    m_status = new RunStatusWatch(
+        [this](const QString &text) { m_notify(QStringLiteral("Folvex: copies are not current"), text); },
+        this);
     connectControls();
     connectMenus();
 
@@ -75,6 +82,8 @@ Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
     refreshRunStatus();
     changeSyncState(gSettings.enabled);
     computeNextSync();
+    if (gSettings.enabled)
+        m_status->keepNextDue(gNextSync);
     if (gSettings.enabled && gSettings.advanced.makeUpMissedRuns && storedNextDue.isValid() &&
         storedNextDue <= currentMoment())
         makeUpMissedRun(storedNextDue);
@@ -109,6 +118,7 @@ void Form1::connectControls()
     connect(m_tray, &SysTray::doubleClicked, this, &Form1::quickSyncOrShow);
     connect(m_command, &SyncCommand::historyChanged, this, &Form1::refreshRunStatus);
     connect(m_status, &RunStatusWatch::changed, this, &Form1::applyRunStatus);
+    connect(m_tray, &SysTray::notificationAreaLost, this, &Form1::onNotificationAreaLost);
 }
 
 void Form1::connectMenus()
@@ -282,6 +292,11 @@ void Form1::onCommandFinished()
 {
     // The next tick returns the window to its idle view.
     m_tmrSync->start();
+    // Nobody watched a scheduled run fail: the desktop tells.
+    const SyncOutcome &outcome = m_command->lastOutcome();
+    if (m_command->lastTrigger() == SyncTrigger::Schedule && isFailedOutcome(outcome.code) &&
+        isHiddenFromUser())
+        m_notify(failedOutcomeSummary(), failedOutcomeNotificationText(outcome));
     if (m_forcedExit && !m_exited)
         close();
 }
@@ -332,6 +347,18 @@ void Form1::HideForm1()
         showMinimized();
     }
     ChangeMnuSysStuff(false);
+}
+
+bool Form1::isHiddenFromUser() const
+{
+    return !isVisible() || isMinimized();
+}
+
+void Form1::onNotificationAreaLost()
+{
+    // Hidden with no icon left, the program could not be reached any more.
+    if (!isVisible() && !m_exited)
+        ShowForm1();
 }
 
 void Form1::ChangeMnuSysStuff(bool form1Visible)

@@ -17,8 +17,8 @@ struct Form1Options {
     SyncRunner runner = realSyncRunner();
     // Whether a notification area exists now; by default Qt's answer.
     std::function<bool()> trayAvailable;
-    // Tells the user on the desktop that sets have not been copied completely for long.
-    std::function<void(const QString &)> notifyStale;
+    // Shows a desktop notification; by default through the session bus.
+    std::function<void(const QString &summary, const QString &body)> notify;
 };
 
 // The main window: the state of automatic synchronization, the countdown or the progress
@@ -97,6 +97,8 @@ private:
     bool runExitSequence();
     void applyRunStatus();
     void makeUpMissedRun(const QDateTime &missed);
+    bool isHiddenFromUser() const;
+    void onNotificationAreaLost();
 
     Form1Controls m_c;
     Form1Menus m_menus;
@@ -110,6 +112,7 @@ private:
     QDateTime m_lastTick;
     // The next due run makes up a missed one.
     bool m_makeUpDue = false;
+    std::function<void(const QString &, const QString &)> m_notify;
     int m_animationFrame = 0;
     // What the window was last told: whether automatic runs are on.
     bool m_folvexEnabled = false;

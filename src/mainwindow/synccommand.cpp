@@ -77,6 +77,7 @@ bool SyncCommand::start(SyncTrigger trigger, bool madeUp)
     }
     m_busy = true;
     m_stopping = false;
+    m_trigger = trigger;
     logEvent(EventCode::StartSynchronization);
     emit started();
 
@@ -89,7 +90,6 @@ bool SyncCommand::start(SyncTrigger trigger, bool madeUp)
     m_runSets = sets;
     m_entry = RunHistoryEntry();
     m_entry.start = currentMoment();
-    m_entry.trigger = historyTrigger(trigger);
     m_entry.madeUp = madeUp;
     m_thread = QThread::create([this, sets, settings] {
         try {
@@ -155,24 +155,22 @@ void SyncCommand::onRunEnded()
     if (m_gate.isQuestionOpen(m_runNumber))
         messageBoxes().withdraw(cancelQuestion());
 
-    const OutcomeReport report = outcomeReport(m_outcome.code);
-    if (!report.message.isEmpty() && !m_stopping)
-        showMessage(report.message, MessageIcon::Information, MessageButtons::Ok,
-                    failedCopiesDetails(m_outcome.failures));
-    for (const FailedCopy &failure : std::as_const(m_outcome.failures))
-        logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
-    if (const QString counts = fileCountsLogText(m_outcome); !counts.isEmpty())
-        logEvent(EventCode::None, counts);
-    logEvent(report.eventCode, report.eventText);
+    // The end is logged when it happens, and the schedule goes on before the user is told:
+    // the box waits for nobody.
+    logOutcome(m_outcome);
     computeNextSync();
     m_busy = false;
     emit finished();
+    const QString message = outcomeReport(m_outcome.code).message;
+    if (!message.isEmpty() && !m_stopping)
+        m_outcomeBox.show(message, outcomeDetails(m_outcome));
 }
 
 // While the run lock is still held, so that folvex-sync cannot write the history meanwhile.
 void SyncCommand::recordInHistory()
 {
-    RunHistoryEntry entry = runHistoryEntry(m_outcome, m_entry.start, currentMoment(), m_entry.trigger);
+    RunHistoryEntry entry =
+        runHistoryEntry(m_outcome, m_entry.start, currentMoment(), historyTrigger(m_trigger));
     entry.madeUp = m_entry.madeUp;
     if (const QString note = recordRun(m_outcome, m_runSets, entry); !note.isEmpty())
         logEvent(EventCode::SynchronizationError, note);

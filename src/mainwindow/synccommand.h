@@ -3,6 +3,7 @@
 #include "cancelgate.h"
 #include "guisynchost.h"
 #include "outcome.h"
+#include "outcomebox.h"
 #include "runstate.h"
 #include "settingsrecord.h"
 #include "syncset.h"
@@ -42,6 +43,9 @@ public:
     bool isBusy() const { return m_busy; }
     // While the worker is running.
     bool isRunning() const { return m_thread != nullptr; }
+    // The last run that ended: how it was started and how it ended.
+    SyncTrigger lastTrigger() const { return m_trigger; }
+    const SyncOutcome &lastOutcome() const { return m_outcome; }
 
     // Starts a run over a snapshot of gSyncSets and gSettings, unless one is going on
     // already. When another process holds the run lock nothing starts, the user is told
@@ -63,7 +67,7 @@ signals:
     // The run is about to begin: the window shows its synchronizing view.
     void started();
     void progress(const SyncProgress &progress);
-    // The outcome has been reported and logged and the next run scheduled.
+    // The outcome has been logged and the next run scheduled; its box comes right after.
     void finished();
     // The run has been added to the kept history.
     void historyChanged();
@@ -81,7 +85,9 @@ private:
     QThread *m_thread = nullptr;
     SyncOutcome m_outcome;
     QList<SyncSet> m_runSets;
-    RunHistoryEntry m_entry; // the run's start, trigger and whether it makes one up
+    RunHistoryEntry m_entry; // the run's start and whether it makes one up
+    OutcomeBox m_outcomeBox;
+    SyncTrigger m_trigger = SyncTrigger::User;
     // Counts the runs, so that a cancel question stays with the run it was asked about.
     quint64 m_runNumber = 0;
     bool m_busy = false;

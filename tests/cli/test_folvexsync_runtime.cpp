@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ private slots:
     void withoutTheVariableARunPrintsNothing();
     void withoutTheVariableTheDesktopsRunLockHolds();
     void withoutAnyRuntimeFolderTheRunSaysWhy();
+    void withoutAnyEnvironmentTheSetsAreFoundInTheHomeFolder();
 };
 
 void TestFolvexSyncRuntime::withoutTheVariableARunPrintsNothing()
@@ -92,6 +94,34 @@ void TestFolvexSyncRuntime::withoutAnyRuntimeFolderTheRunSaysWhy()
     QCOMPARE(run.err, QStringLiteral("The run lock cannot be taken: no private runtime folder could be "
                                      "found or made for this user.\n"));
     QVERIFY(!QFileInfo::exists(copy));
+}
+
+// Started under env -i (no HOME, no XDG_CONFIG_HOME), as some schedulers start programs,
+// the run finds the sets in the home folder the password database names for the user.
+void TestFolvexSyncRuntime::withoutAnyEnvironmentTheSetsAreFoundInTheHomeFolder()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to lay a home folder of its own over the user's (CI runs as root)");
+    const struct passwd *user = ::getpwuid(::geteuid());
+    QVERIFY(user && user->pw_dir && *user->pw_dir);
+    const QString home = QFile::decodeName(user->pw_dir);
+    TempConfig config;
+    const QString source = config.writeFile(QStringLiteral("a.txt"), "alpha");
+    const QString copy = config.root() + QStringLiteral("/b.txt");
+    // Seen only by this test and the run it starts: the real home folder stays as it is.
+    PrivateFolder privateHome(home, "mode=0700");
+    QVERIFY(privateHome.mounted());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+    QCOMPARE(saveSyncSets({cliSet(source, copy)}), 0);
+
+    QProcess process;
+    process.start(QStringLiteral("env"), {QStringLiteral("-i"), QStringLiteral(FOLVEX_SYNC_PATH),
+                                          QStringLiteral("--yes"), QStringLiteral("--quiet")});
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), QString());
+    QCOMPARE(process.exitCode(), ExitStatus::Success);
+    QCOMPARE(TempConfig::readFile(copy), QByteArray("alpha"));
 }
 
 QTEST_GUILESS_MAIN(TestFolvexSyncRuntime)

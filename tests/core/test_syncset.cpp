@@ -40,6 +40,8 @@ private slots:
     void filterStringForms();
     void savesTheFileFormat();
     void roundTrip();
+    void optionalFields_data();
+    void optionalFields();
     void missingFileIsNoSets();
     void readsLineEndingsAndEncodings_data();
     void readsLineEndingsAndEncodings();
@@ -99,6 +101,40 @@ void TestSyncSet::roundTrip()
     QCOMPARE(loaded, sets);
 }
 
+void TestSyncSet::optionalFields_data()
+{
+    QTest::addColumn<bool>("subfolders");
+    QTest::addColumn<int>("atMost");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QByteArray>("tail"); // what follows the six fields
+    QTest::newRow("defaults") << false << 0 << 0 << QByteArray();
+    QTest::newRow("subfolders") << true << 0 << 0 << sep + QByteArray("True");
+    QTest::newRow("count") << false << 5 << 0 << sep + QByteArray("False") + sep + "5";
+    QTest::newRow("age") << false << 0 << 30 << sep + QByteArray("False") + sep + "0" + sep + "30";
+    QTest::newRow("all") << true << 2 << 7 << sep + QByteArray("True") + sep + "2" + sep + "7";
+}
+
+void TestSyncSet::optionalFields()
+{
+    QFETCH(bool, subfolders);
+    QFETCH(int, atMost);
+    QFETCH(int, days);
+    QFETCH(QByteArray, tail);
+    TempConfig config;
+    ScriptedMessageBoxes boxes;
+    SyncSet set = makeSet(1, "/a/", "/b/", true, {""}, {"*.tmp"});
+    set.includeSubfolders = subfolders;
+    set.keepRevisionsAtMost = atMost;
+    set.removeRevisionsOlderThanDays = days;
+    QCOMPARE(saveSyncSets({set}), 0);
+    QCOMPARE(TempConfig::readFile(config.setFile()),
+             line("1", "/a/", "/b/", "True", "", "*.tmp") + tail + "\r\n");
+    QList<SyncSet> loaded;
+    QCOMPARE(loadSyncSets(loaded), 0);
+    QCOMPARE(loaded, QList<SyncSet>{set});
+    QVERIFY(boxes.shown().isEmpty());
+}
+
 void TestSyncSet::missingFileIsNoSets()
 {
     TempConfig config;
@@ -120,7 +156,6 @@ void TestSyncSet::readsLineEndingsAndEncodings_data()
     QTest::newRow("LF alone") << a + "\n" + b + "\n" << QStringList{"/a/", "/c"};
     QTest::newRow("no final break") << a + "\r\n" + b << QStringList{"/a/", "/c"};
     QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + a + "\r\n" << QStringList{"/a/"};
-    QTest::newRow("seven fields") << a + sep + "extra\r\n" << QStringList{"/a/"};
     QTest::newRow("separator at the end") << a + sep + "\r\n" << QStringList{"/a/"};
     QTest::newRow("one megabyte line") << line("1", "/" + QByteArray(1 << 20, 'x'), "/b/", "0") + "\r\n"
                                        << QStringList{"/" + QString(1 << 20, 'x')};
@@ -156,6 +191,13 @@ void TestSyncSet::badLinesKeepTheGoodOnes_data()
     QTest::newRow("id beyond 32 bits") << line("99999999999", "/c", "/d", "True") << 13;
     QTest::newRow("revisions not boolean") << line("2", "/c", "/d", "yes") << 13;
     QTest::newRow("lone LF inside a field") << line("2", "/c\n/x", "/d", "True") << 9;
+    QTest::newRow("subfolders not boolean") << line("2", "/c/", "/d/", "True") + sep + "extra" << 13;
+    QTest::newRow("revision count not a number")
+        << line("2", "/c/", "/d/", "True") + sep + "False" + sep + "x" << 13;
+    QTest::newRow("negative revision count")
+        << line("2", "/c/", "/d/", "True") + sep + "False" + sep + "-1" << 13;
+    QTest::newRow("age not whole") << line("2", "/c/", "/d/", "True") + sep + "0" + sep + "3" + sep + "1.5"
+                                   << 13;
 }
 
 void TestSyncSet::badLinesKeepTheGoodOnes()

@@ -33,10 +33,16 @@ inline void writeRawFile(const QByteArray &path, const QByteArray &data)
 
 inline QByteArray readRawFile(const QByteArray &path)
 {
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return QByteArray("<unreadable>");
-    return file.readAll();
+    QFile file;
+    QByteArray data;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        data = file.readAll();
+    else
+        ::close(fd);
+    return data;
 }
 
 // Bytes that do not repeat with any short period, so a misplaced block shows.

@@ -383,8 +383,8 @@ private slots:
         QCOMPARE(readRawFile(dir.raw(name.toUtf8())), QByteArray("x"));
     }
 
-    // The 5 GiB source is sparse, so it costs no disk; its size shows that sizes are
-    // 64-bit, and the abort that at most one chunk was copied.
+    // The 5 GiB source is sparse after its first 32 MiB, so it costs little disk; its size shows that sizes
+    // are 64-bit, and the abort that at most one chunk was copied.
     void abortStopsAtOnceAndRemovesTemporary_data()
     {
         QTest::addColumn<CopyMethod>("method");
@@ -398,7 +398,7 @@ private slots:
         QFETCH(qint64, maximumChunk);
         ScratchFolder dir;
         const qint64 size = 5 * 1024 * MiB;
-        writeRawFile(dir.raw("huge"), QByteArray());
+        writeRawFile(dir.raw("huge"), sampleBytes(32 * MiB)); // the holes after it are never copied
         QVERIFY(::truncate(dir.raw("huge").constData(), size) == 0);
         writeRawFile(dir.raw("copy"), "old copy");
         limitCopyMethods(method);
@@ -417,6 +417,117 @@ private slots:
         QCOMPARE(error.number, int(ECANCELED));
         QCOMPARE(calls, 1);
         QCOMPARE(readRawFile(dir.raw("copy")), QByteArray("old copy"));
+        QCOMPARE(copierTemporariesIn(dir.path()), 0);
+    }
+
+    // Only the data of a sparse source is copied: its holes stay holes, whichever way the
+    // bytes are moved, and the copy reads the same.
+    void holesStayHoles_data()
+    {
+        QTest::addColumn<CopyMethod>("method");
+        QTest::addColumn<bool>("endsInHole");
+        for (const auto &[name, method] :
+             {std::pair{"clone", CopyMethod::Clone}, std::pair{"copy range", CopyMethod::CopyRange},
+              std::pair{"read and write", CopyMethod::ReadWrite}}) {
+            QTest::addRow("%s, ending in a hole", name) << method << true;
+            QTest::addRow("%s, ending in data", name) << method << false;
+        }
+    }
+    void holesStayHoles()
+    {
+        QFETCH(CopyMethod, method);
+        QFETCH(bool, endsInHole);
+        ScratchFolder dir;
+        const qint64 size = 16 * MiB;
+        const QByteArray data = sampleBytes(4096);
+        const int fd = ::open(dir.raw("sparse").constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::pwrite(fd, data.constData(), 4096, 4 * MiB), 4096);
+        QCOMPARE(::pwrite(fd, data.constData(), 4096, endsInHole ? 8 * MiB : size - 4096), 4096);
+        QCOMPARE(::ftruncate(fd, size), 0);
+        ::close(fd);
+        limitCopyMethods(method);
+        qint64 lastDone = -1;
+        CopyControl control;
+        control.progress = [&](qint64 done, qint64 total) {
+            QVERIFY(done > lastDone && done <= total);
+            QCOMPARE(total, size);
+            lastDone = done;
+        };
+
+        QCOMPARE(copyFile(dir.folder() + "sparse", dir.folder() + "copy", control).number, 0);
+        QCOMPARE(lastDone, size);
+        const struct stat copy = statOf(dir.raw("copy"));
+        QCOMPARE(qint64(copy.st_size), size);
+        QVERIFY2(qint64(copy.st_blocks) * 512 <= MiB, qPrintable(QString::number(copy.st_blocks)));
+        QVERIFY(readRawFile(dir.raw("copy")) == readRawFile(dir.raw("sparse")));
+    }
+
+    // A source written to while it is copied may leave its copy with old and new bytes side
+    // by side: such a copy is never put in place, whichever way it would be. The copy is
+    // made again, twice at most, from the source as it then is, and takes that time; a
+    // source that never settles fails and leaves the old copy whole.
+    void sourceChangedWhileCopied_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<bool>("destinationExists");
+        for (const char *change : {"size", "bytes", "bytes, time put back"}) {
+            for (const int changes : {1, 2, 3}) {
+                QTest::addRow("%s, %d times, new copy", change, changes)
+                    << QString::fromLatin1(change) << changes << false;
+                QTest::addRow("%s, %d times, over a copy", change, changes)
+                    << QString::fromLatin1(change) << changes << true;
+            }
+        }
+    }
+    void sourceChangedWhileCopied()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, changes);
+        QFETCH(bool, destinationExists);
+        ScratchFolder dir;
+        writeRawFile(dir.raw("source"), sampleBytes(MiB));
+        if (destinationExists)
+            writeRawFile(dir.raw("copy"), "earlier copy");
+        int made = 0;
+        CopyControl control;
+        control.destinationWasAbsent = !destinationExists;
+        // At the end of each pass over the source, as a program that saves it in place would.
+        control.progress = [&](qint64 done, qint64 total) {
+            if (done < total || made == changes)
+                return;
+            const QByteArray path = dir.raw("source");
+            const struct stat before = statOf(path);
+            const int fd = ::open(path.constData(), O_WRONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            const char byte = char('a' + made++);
+            QCOMPARE(::pwrite(fd, &byte, 1, change == QLatin1String("size") ? before.st_size : 1000), 1);
+            if (change == QLatin1String("bytes, time put back")) {
+                const struct timespec times[2] = {before.st_atim, before.st_mtim};
+                QCOMPARE(::futimens(fd, times), 0);
+            }
+            ::close(fd);
+        };
+
+        const RunError error = copyFile(dir.folder() + "source", dir.folder() + "copy", control);
+
+        QCOMPARE(made, changes);
+        if (changes < 3) {
+            QCOMPARE(error.number, 0);
+            QVERIFY(readRawFile(dir.raw("copy")) == readRawFile(dir.raw("source")));
+            QCOMPARE(qint64(statOf(dir.raw("copy")).st_mtim.tv_nsec),
+                     qint64(statOf(dir.raw("source")).st_mtim.tv_nsec));
+            QCOMPARE(qint64(statOf(dir.raw("copy")).st_mtim.tv_sec),
+                     qint64(statOf(dir.raw("source")).st_mtim.tv_sec));
+        } else {
+            QVERIFY(error.isError());
+            QVERIFY2(error.description.contains(QStringLiteral("changed while it was copied")),
+                     qPrintable(error.description));
+            QCOMPARE(rawNamesIn(dir.path()).contains("copy"), destinationExists);
+            if (destinationExists)
+                QCOMPARE(readRawFile(dir.raw("copy")), QByteArray("earlier copy"));
+        }
         QCOMPARE(copierTemporariesIn(dir.path()), 0);
     }
 

@@ -1,4 +1,5 @@
 #include "folderlisting.h"
+#include "nativepaths.h"
 #include "rawfiles.h"
 
 #include <QTest>
@@ -53,8 +54,6 @@ private slots:
         QCOMPARE(files[0].size, 1);
         QCOMPARE(files[1].size, 3);
         QCOMPARE(files[2].size, 3); // the size of the file the link leads to
-        for (const ListedFile &file : files)
-            QVERIFY(file.nameIsValid);
     }
 
     void folderPathWithoutSeparator()
@@ -95,18 +94,17 @@ private slots:
               QStringLiteral("café.txt"), QString::fromLatin1(longName)}) {
             const ListedFile *file = findByName(files, valid);
             QVERIFY2(file, qPrintable(valid));
-            QVERIFY(file->nameIsValid);
+            QVERIFY(!holdsUndecodableBytes(file->name));
         }
-        int invalid = 0;
-        for (const ListedFile &file : files) {
-            if (!file.nameIsValid) {
-                ++invalid;
-                QVERIFY(file.size == 4 || file.size == 5);
-                QVERIFY(file.name.startsWith(QStringLiteral("bad")) ||
-                        file.name.startsWith(QStringLiteral("half")));
-            }
+        // A name that is not valid UTF-8 keeps its bytes, and so its file can be found again.
+        for (const auto &[raw, size] :
+             {std::pair{QByteArray("bad\xff.txt"), 4}, std::pair{QByteArray("half\xc3.txt"), 5}}) {
+            const ListedFile *file = findByName(files, pathFromNative(raw));
+            QVERIFY2(file, raw.constData());
+            QVERIFY(holdsUndecodableBytes(file->name));
+            QCOMPARE(nativePath(file->name), raw);
+            QCOMPARE(file->size, size);
         }
-        QCOMPARE(invalid, 2);
         QCOMPARE(findByName(files, QString::fromLatin1(longName))->size, 6);
     }
 

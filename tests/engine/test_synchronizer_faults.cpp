@@ -1,4 +1,5 @@
 #include "filecopier.h"
+#include "rawfiles.h"
 #include "synchronizer.h"
 #include "syncplan.h"
 #include "synctestsupport.h"
@@ -22,7 +23,8 @@ private slots:
     void failedCopyIsReportedAndTheRunGoesOn_data();
     void failedCopyIsReportedAndTheRunGoesOn();
     void failuresAreKeptWhenTheRunIsCancelled();
-    void nameThatIsNotUtf8IsAFailedCopy();
+    void nameThatIsNotUtf8IsCopiedUnderItsBytes_data();
+    void nameThatIsNotUtf8IsCopiedUnderItsBytes();
     void fifoAndSocketAreNeverOpened();
     void fileSourceIntoFolderKeepsItsName();
     void folderSetDestinationWithoutSeparatorIsAFolder();
@@ -95,25 +97,46 @@ void TestSynchronizerFaults::failuresAreKeptWhenTheRunIsCancelled()
     QCOMPARE(outcome.failures.first().source, missing);
 }
 
-void TestSynchronizerFaults::nameThatIsNotUtf8IsAFailedCopy()
+void TestSynchronizerFaults::nameThatIsNotUtf8IsCopiedUnderItsBytes_data()
 {
+    QTest::addColumn<bool>("revisions");
+    QTest::addColumn<QList<QByteArray>>("expected"); // the destination's names after two runs
+    QTest::newRow("overwrite") << false << QList<QByteArray>{"bad\xff.txt", "good.txt"};
+    QTest::newRow("revisions") << true
+                               << QList<QByteArray>{"bad\xff.txt", "bad\xff_2.txt", "good.txt", "good_2.txt"};
+}
+
+// Such a name is a name like any other where the file system takes any bytes: the copy
+// gets the same bytes, and the next run finds it again.
+void TestSynchronizerFaults::nameThatIsNotUtf8IsCopiedUnderItsBytes()
+{
+    QFETCH(bool, revisions);
+    QFETCH(QList<QByteArray>, expected);
     SyncFolders dirs;
     const QString source = dirs.folder(QStringLiteral("src"));
     dirs.file(QStringLiteral("src/good.txt"), "good");
     const QByteArray badName = QFile::encodeName(source) + QByteArray("bad\xff.txt");
-    const int fd = ::open(badName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    QVERIFY(fd >= 0);
-    ::close(fd);
-    // QTemporaryDir cannot see such a name, so it cannot remove it either.
-    const auto removeBadFile = qScopeGuard([&] { ::unlink(badName.constData()); });
+    writeRawFile(badName, "bad name");
     const QString destination = dirs.folder(QStringLiteral("dst"));
-    ScriptedSyncHost host;
-    const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::FilesFailed);
-    QCOMPARE(outcome.failures.size(), 1);
-    QVERIFY(outcome.failures.first().source.startsWith(source + QStringLiteral("bad")));
-    QCOMPARE(outcome.failures.first().reason, invalidNameReason());
-    QCOMPARE(SyncFolders::entries(destination), QStringList{QStringLiteral("good.txt")});
+    // QTemporaryDir cannot see such a name, so it cannot remove it either.
+    const auto removeBadFiles = qScopeGuard([&] {
+        for (const QString &folder : {source, destination}) {
+            for (const QByteArray &name : rawNamesIn(folder))
+                ::unlink(rawPath(folder, name).constData());
+        }
+    });
+    for (int run = 0; run < 2; ++run) {
+        ScriptedSyncHost host;
+        const SyncOutcome outcome =
+            synchronizeSets({makeSet(source, destination, revisions)}, SettingsRecord(), host);
+        QCOMPARE(outcome.code, Outcome::Success);
+        QVERIFY(outcome.failures.isEmpty());
+        QCOMPARE(outcome.files.copied, 2);
+    }
+    QList<QByteArray> names = rawNamesIn(destination);
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, expected);
+    QCOMPARE(readRawFile(rawPath(destination, "bad\xff.txt")), QByteArray("bad name"));
 }
 
 void TestSynchronizerFaults::fifoAndSocketAreNeverOpened()

@@ -38,6 +38,7 @@ private slots:
     void menuEntryOpensTheHistory();
     void trayTipTellsTheLastRunAndStaleSets();
     void historyWindowShowsSetsAndRuns();
+    void staleSetsAreNotifiedOnceADay();
     void nextDueMomentIsKept();
     void missedWhileNotRunning_data();
     void missedWhileNotRunning();
@@ -197,6 +198,36 @@ void TestRunHistory::historyWindowShowsSetsAndRuns()
     gSettings.advanced.staleDays = 0;
     window.reload();
     QVERIFY(stale->text().isEmpty());
+}
+
+void TestRunHistory::staleSetsAreNotifiedOnceADay()
+{
+    gSyncSets = {documents()};
+    gSettings.advanced.staleDays = 3;
+    RunState state;
+    state.setFor(Source, Destination, start.addDays(-10)).lastComplete = start.addDays(-5);
+    QVERIFY(!saveRunState(state).isError());
+    Form1 &f = makeForm();
+    const QPair<QString, QString> notice{QStringLiteral("Folvex: copies are not current"),
+                                         QStringLiteral("Not copied completely for 5 day(s): ") + Source +
+                                             QStringLiteral(" -> ") + Destination};
+    QCOMPARE(notifications, (QList<QPair<QString, QString>>{notice}));
+    // Later the same day: not again, also after a restart.
+    clock->advanceSeconds(3600);
+    f.refreshRunStatus();
+    form.reset();
+    makeForm();
+    QCOMPARE(notifications.size(), 1);
+    // The next day, once more.
+    clock->advanceSeconds(24 * 3600);
+    form->refreshRunStatus();
+    QCOMPARE(notifications.size(), 2);
+    QCOMPARE(loadRunState(start, nullptr, false).staleNoticeDay, start.date().addDays(1));
+    // Nothing stale: nothing told.
+    gSettings.advanced.staleDays = 0;
+    clock->advanceSeconds(24 * 3600);
+    form->refreshRunStatus();
+    QCOMPARE(notifications.size(), 2);
 }
 
 void TestRunHistory::nextDueMomentIsKept()

@@ -144,8 +144,30 @@ bool ScratchMount::mountNtfs(int sizeMiB, const QString &driver, const QString &
     return mountImage();
 }
 
+bool ScratchMount::mountImageOfType(const QString &type, int sizeMiB)
+{
+    if (!makeImage(m_dir.path(), sizeMiB,
+                   {QStringLiteral("mkfs.") + type, QStringLiteral("-q"), QStringLiteral("-f")}))
+        return false;
+    m_type = type;
+    return mountImage();
+}
+
+bool ScratchMount::mountFusefat(int sizeMiB)
+{
+    if (!makeImage(m_dir.path(), sizeMiB, {QStringLiteral("mkfs.fat")}))
+        return false;
+    m_type = QStringLiteral("fusefat");
+    return mountImage();
+}
+
 bool ScratchMount::mountImage()
 {
+    // fusefat has no mount helper; it mounts the image itself, writable with "rw+".
+    if (m_type == QStringLiteral("fusefat")) {
+        m_mounted = run(m_type, {QStringLiteral("-o"), QStringLiteral("rw+"), m_image, m_mountPoint});
+        return m_mounted;
+    }
     QString options = QStringLiteral("loop");
     if (!m_options.isEmpty())
         options += QLatin1Char(',') + m_options;

@@ -75,6 +75,11 @@ public:
     // NTFS: an image made with mkfs.ntfs, through driver ("ntfs-3g", or "lowntfs-3g", which
     // can ignore letter case as Windows does) with its mount options.
     bool mountNtfs(int sizeMiB, const QString &driver, const QString &options = QString());
+    // "xfs" or "btrfs": an image made with mkfs.<type>, mounted by the kernel (XFS wants 300 MiB).
+    bool mountImageOfType(const QString &type, int sizeMiB);
+    // FAT through fusefat: a FUSE driver that keeps no permission bits (chmod fails with
+    // ENOSYS) and takes only plain ASCII names.
+    bool mountFusefat(int sizeMiB);
     bool unmount();
     // Mounts the same ext4 image again, as a restart after a power cut would.
     bool remount();

@@ -1,8 +1,11 @@
+#include "paths.h"
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
 #include "scratchmount.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
+#include "tempconfig.h"
+#include "unsettledcopies.h"
 
 #include <QTest>
 
@@ -44,6 +47,7 @@ private slots:
         SKIP_UNLESS_ROOT();
         QFETCH(bool, earlierCopies);
         QFETCH(bool, revisions);
+        TempConfig config; // the run may keep a record of its copies there
         ScratchMount backing;
         QVERIFY2(backing.mountTmpfs(QStringLiteral("size=24m")), qPrintable(backing.lastError()));
         ScratchMount disk;
@@ -60,10 +64,9 @@ private slots:
         QVERIFY(flushNow(disk.folder()));
         fillFreeSpace(backing.folder());
 
+        const QList<SyncSet> sets{makeSet(dirs.folder(QStringLiteral("src")), disk.folder(), revisions)};
         ScriptedSyncHost host;
-        const SyncOutcome outcome =
-            synchronizeSets({makeSet(dirs.folder(QStringLiteral("src")), disk.folder(), revisions)},
-                            settingsWithoutWarnings(), host);
+        const SyncOutcome outcome = synchronizeSets(sets, settingsWithoutWarnings(), host);
 
         QCOMPARE(outcome.code, Outcome::FilesFailed);
         QCOMPARE(host.sources.size(), names.size());
@@ -74,6 +77,42 @@ private slots:
                      qPrintable(failure.reason));
         }
         QCOMPARE(failed, host.sources);
+
+        // Those copies keep the size and time of their sources, yet may not be whole: the
+        // next run copies each of them again, also one that copies only new and changed files.
+        SettingsRecord changedOnly = settingsWithoutWarnings();
+        changedOnly.copyChangedOnly = true;
+        ScriptedSyncHost nextHost;
+        const SyncOutcome next = synchronizeSets(sets, changedOnly, nextHost);
+        QCOMPARE(next.files.unchanged, 0);
+        QCOMPARE(nextHost.sources, host.sources);
+    }
+
+    // Where even the mark could not be set, the record of unsettled copies has the next
+    // run copy them again; once made again and flushed, they leave it.
+    void recordedCopiesAreCopiedAgain()
+    {
+        TempConfig config;
+        SyncFolders dirs;
+        const QString source = dirs.file(QStringLiteral("src/a.bin"), "same");
+        const QString destination = dirs.folder(QStringLiteral("dst"));
+        SettingsRecord settings = settingsWithoutWarnings();
+        settings.copyChangedOnly = true;
+        const QList<SyncSet> sets{makeSet(dirs.folder(QStringLiteral("src")), destination)};
+        ScriptedSyncHost firstHost;
+        QCOMPARE(synchronizeSets(sets, settings, firstHost).files.copied, 1);
+        QVERIFY(!UnsettledCopies().add({destination + QStringLiteral("a.bin")}).isError());
+
+        for (const int copied : {1, 0}) {
+            ScriptedSyncHost host;
+            const SyncOutcome outcome = synchronizeSets(sets, settings, host);
+            QCOMPARE(outcome.code, Outcome::Success);
+            QCOMPARE(outcome.files.copied, copied);
+            QCOMPARE(outcome.files.unchanged, 1 - copied);
+        }
+        QVERIFY(UnsettledCopies().isEmpty());
+        QCOMPARE(SyncFolders::read(destination + QStringLiteral("a.bin")), QByteArray("same"));
+        QVERIFY(!QFileInfo::exists(unsettledCopiesFilePath()));
     }
 };
 
