@@ -98,6 +98,8 @@ bool SyncCommand::start(SyncTrigger trigger, bool madeUp)
             m_host.reportError(runError(InternalError, QString::fromLocal8Bit(error.what())));
             m_outcome = SyncOutcome{InternalError, {}};
         }
+        // Here, still under the run lock, so that the window never waits for the disk.
+        m_historyNote = recordInHistory();
     });
     QThread *thread = m_thread;
     connect(thread, &QThread::finished, this, [this, thread] {
@@ -149,8 +151,10 @@ void SyncCommand::onRunEnded()
     m_thread = nullptr;
     m_progressPoll.stop();
     publishProgress();
-    recordInHistory();
     m_runLock.reset();
+    if (!m_historyNote.isEmpty())
+        logEvent(EventCode::SynchronizationError, m_historyNote);
+    emit historyChanged();
     // Nothing is left to cancel: a question still open about this run goes.
     if (m_gate.isQuestionOpen(m_runNumber))
         messageBoxes().withdraw(cancelQuestion());
@@ -167,14 +171,12 @@ void SyncCommand::onRunEnded()
 }
 
 // While the run lock is still held, so that folvex-sync cannot write the history meanwhile.
-void SyncCommand::recordInHistory()
+QString SyncCommand::recordInHistory() const
 {
     RunHistoryEntry entry =
         runHistoryEntry(m_outcome, m_entry.start, currentMoment(), historyTrigger(m_trigger));
     entry.madeUp = m_entry.madeUp;
-    if (const QString note = recordRun(m_outcome, m_runSets, entry); !note.isEmpty())
-        logEvent(EventCode::SynchronizationError, note);
-    emit historyChanged();
+    return recordRun(m_outcome, m_runSets, entry);
 }
 
 void SyncCommand::publishProgress()

@@ -75,7 +75,8 @@ signals:
 private:
     void onRunEnded();
     void publishProgress();
-    void recordInHistory();
+    // Adds the run to the history; a line for the event log when that went wrong.
+    QString recordInHistory() const;
 
     SyncRunner m_runner;
     CancelGate m_gate;
@@ -86,6 +87,7 @@ private:
     SyncOutcome m_outcome;
     QList<SyncSet> m_runSets;
     RunHistoryEntry m_entry; // the run's start and whether it makes one up
+    QString m_historyNote;   // what went wrong with the history, written by the worker
     OutcomeBox m_outcomeBox;
     SyncTrigger m_trigger = SyncTrigger::User;
     // Counts the runs, so that a cancel question stays with the run it was asked about.
