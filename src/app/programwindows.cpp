@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "formabout.h"
 #include "formadvsettings.h"
+#include "formrunhistory.h"
 #include "formsettings.h"
 
 #include <QObject>
@@ -12,12 +13,22 @@ void connectProgramWindows(Form1 *form1)
     QObject::connect(form1, &Form1::settingsRequested, form1, [form1] {
         formSettings dialog(form1);
         QObject::connect(&dialog, &formSettings::syncStateChanged, form1, &Form1::changeSyncState);
-        dialog.exec();
+        // The sets whose copies may be stale may have changed.
+        if (dialog.exec() == QDialog::Accepted)
+            form1->refreshRunStatus();
     });
     QObject::connect(form1, &Form1::advancedSettingsRequested, form1, [form1] {
         formAdvSettings dialog(form1);
         QObject::connect(&dialog, &formAdvSettings::quickSyncImageChanged, form1,
                          &Form1::setQuickSyncTrayImage);
+        // The days after which a set counts as stale may have changed.
+        if (dialog.exec() == QDialog::Accepted)
+            form1->refreshRunStatus();
+    });
+    QObject::connect(form1, &Form1::historyRequested, form1, [form1] {
+        formRunHistory dialog(form1);
+        QObject::connect(&form1->syncCommand(), &SyncCommand::historyChanged, &dialog,
+                         &formRunHistory::reload);
         dialog.exec();
     });
     QObject::connect(form1, &Form1::aboutRequested, form1, [form1] {

@@ -14,6 +14,8 @@ bool parseArguments(const QStringList &arguments, CliOptions &options, QString &
             options.version = true;
         else if (argument == QLatin1String("--dry-run") || argument == QLatin1String("-n"))
             options.dryRun = true;
+        else if (argument == QLatin1String("--status"))
+            options.status = true;
         else if (argument == QLatin1String("--notify"))
             options.notify = true;
         else if (argument == QLatin1String("--changed-only") || argument == QLatin1String("--all")) {
@@ -31,6 +33,11 @@ bool parseArguments(const QStringList &arguments, CliOptions &options, QString &
             return false;
         }
     }
+    if (options.status &&
+        (options.yes || options.dryRun || options.notify || options.copy != CopyChoice::AsSet)) {
+        error = QStringLiteral("folvex-sync: --status makes no run and takes no option of one");
+        return false;
+    }
     return true;
 }
 
@@ -38,6 +45,7 @@ QString usageText()
 {
     return QStringLiteral(
         "Usage: folvex-sync [--yes] [--quiet] [--dry-run] [--changed-only | --all] [--notify]\n"
+        "       folvex-sync --status [--quiet]\n"
         "Runs one synchronization over the sets saved by Folvex, without windows.\n"
         "\n"
         "  -y, --yes           answer Yes to every question of the run instead of asking\n"
@@ -48,6 +56,8 @@ QString usageText()
         "      --all           copy every file, whatever the settings say\n"
         "      --notify        show a desktop notification when the run fails, or does\n"
         "                      not start because another synchronization is in progress\n"
+        "      --status        run nothing; print, set by set, when it was last copied\n"
+        "                      completely and when it last failed, and the last run\n"
         "  -h, --help          show this help\n"
         "      --version       show the version\n"
         "\n"
@@ -67,6 +77,8 @@ QString usageText()
         "      no disk, No to the question after a failed check of a destination disk,\n"
         "      or a run lock that cannot be taken (no private runtime folder)\n"
         "  5   another synchronization is in progress\n"
+        "  6   --status: a set has not been copied completely for the days set in\n"
+        "      Advanced Settings (\"Warn when a set has not been copied completely\")\n"
         "  64  bad usage\n");
 }
 

@@ -14,6 +14,11 @@ bool ConsoleHost::askWarning(const QString &text)
     return m_answerer.ask(text);
 }
 
+bool ConsoleHost::answersYesByItself() const
+{
+    return m_answerer.answersYesByItself();
+}
+
 void ConsoleHost::setProgressRange(int maximum)
 {
     m_progress.setSetCount(maximum);

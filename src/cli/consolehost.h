@@ -23,6 +23,7 @@ public:
     void setCurrentFile(const QString &source, const QString &destination) override;
     void setCopyProgress(qint64 done, qint64 total) override;
     bool cancelRequested() override;
+    bool answersYesByItself() const override;
     void reportError(const RunError &error) override;
 
 private:

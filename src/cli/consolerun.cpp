@@ -12,8 +12,10 @@
 #include "globals.h"
 #include "questionanswerer.h"
 #include "runerror.h"
+#include "runrecord.h"
 #include "settingsstore.h"
 #include "startup.h"
+#include "statusreport.h"
 #include "stopsignals.h"
 #include "synchronizer.h"
 #include "userlock.h"
@@ -109,6 +111,8 @@ int runFromConsole(const CliOptions &options)
                               &stops);
     ConsoleMessageBoxes boxes(console, answerer);
     InstalledMessageBoxes installed(boxes);
+    if (options.status)
+        return printStatus(console);
 
     // One run at a time per user, whether started here or by the program's window.
     UserLock runLock = options.dryRun ? UserLock::lookOnly(runLockName()) : UserLock(runLockName());
@@ -131,9 +135,12 @@ int runFromConsole(const CliOptions &options)
     logEvent(EventCode::StartSynchronization);
     ConsoleHost host(console, answerer, stops, !options.dryRun);
     DryRunPrinter printer(console);
+    const QDateTime start = currentMoment();
+    // A damaged history is set aside, and said so, when the run is added to it.
+    const RunState history = loadRunState(start, nullptr, false);
     gSyncing = true;
-    const SyncOutcome outcome =
-        synchronizeSets(gSyncSets, gSettings, host, &stops.stopNow, options.dryRun ? &printer : nullptr);
+    const SyncOutcome outcome = synchronizeSets(gSyncSets, gSettings, host, &stops.stopNow,
+                                                options.dryRun ? &printer : nullptr, &history);
     gSyncing = false;
     console.clearProgress();
     if (options.dryRun) {
@@ -141,6 +148,12 @@ int runFromConsole(const CliOptions &options)
     } else {
         reportOutcome(console, outcome);
         logOutcome(outcome);
+        const RunHistoryEntry entry =
+            runHistoryEntry(outcome, start, currentMoment(), RunTrigger::FolvexSync);
+        if (const QString note = recordRun(outcome, gSyncSets, entry); !note.isEmpty()) {
+            console.error(note);
+            logEvent(EventCode::SynchronizationError, note);
+        }
         if (options.notify && isFailedOutcome(outcome.code))
             notifyDesktop(failedOutcomeSummary(), failedOutcomeNotificationText(outcome),
                           NotifyWait::UntilAnswered);

@@ -8,6 +8,7 @@ constexpr int NoSets = 2;
 constexpr int WarningDeclined = 3;
 constexpr int Errors = 4;
 constexpr int RunInProgress = 5;
+constexpr int StaleCopies = 6; // --status: a set has not been copied completely for too long
 constexpr int Usage = 64;
 } // namespace ExitStatus
 

@@ -20,6 +20,8 @@ public:
     QuestionAnswerer(Console &console, Mode mode, const StopRequests *stops);
 
     bool ask(const QString &question);
+    // Every question is answered Yes without asking (--yes).
+    bool answersYesByItself() const { return m_mode == Mode::AnswerYes; }
 
     static Mode modeFor(bool yesOption, bool stdinIsTerminal);
     // "y" and "yes" in any letter case, spaces around ignored.

@@ -12,6 +12,8 @@ struct AdvancedSettings {
     bool showSplash = false;      // "advstsp"
     bool quickSync = false;       // "advquis"
     EventLogSettings eventLog;
+    int staleDays = 0;             // "advstal": warn of a set not copied completely for so many days; 0 off
+    bool makeUpMissedRuns = false; // "advmiss": run a missed scheduled synchronization as soon as possible
 };
 
 struct SpecifiedTime {

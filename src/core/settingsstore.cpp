@@ -105,4 +105,7 @@ void readRemainingSettings(SettingsRecord &record, const QDateTime &now)
     record.warnDestinationFull = boolSetting(QStringLiteral("wardful"), QStringLiteral("1"));
     record.warnSourceNotFound = boolSetting(QStringLiteral("wars404"), QStringLiteral("1"));
     record.copyChangedOnly = boolSetting(QStringLiteral("chgonly"), QStringLiteral("0"));
+    // A negative count of days cannot be meant: it warns of nothing, as 0 does.
+    record.advanced.staleDays = qMax(0, intSetting(QStringLiteral("advstal"), QStringLiteral("0")));
+    record.advanced.makeUpMissedRuns = boolSetting(QStringLiteral("advmiss"), QStringLiteral("0"));
 }

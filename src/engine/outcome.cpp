@@ -105,6 +105,18 @@ QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines)
     return failedCopiesCountText(failures.size()) + QStringLiteral("\n\n") + lines;
 }
 
+QString outcomeSummary(int code)
+{
+    switch (code) {
+    case Outcome::Success: return QStringLiteral("Completed successfully");
+    case Outcome::Cancelled: return QStringLiteral("Cancelled by the user");
+    case Outcome::NoSets: return QStringLiteral("No synchronization sets");
+    case Outcome::WarningDeclined: return QStringLiteral("Cancelled due to a warning");
+    case Outcome::FilesFailed: return QStringLiteral("Some files were not copied");
+    default: return QStringLiteral("Errors encountered");
+    }
+}
+
 QString outcomeDetails(const SyncOutcome &outcome, int maxLines)
 {
     QStringList lines;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runstate.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -55,7 +57,11 @@ struct SyncOutcome {
     FileCounts files;
     bool revisionRules = false;   // some set lets old revisions go by its rules
     QStringList removedRevisions; // the old revisions removed (by a dry run: to be removed)
+    QList<SetRunFacts> sets;      // of each set the run reached, in order; none for a dry run
 };
+
+// A few words for the result of a run, as the history shows it: "Completed successfully".
+QString outcomeSummary(int code);
 
 // How the synchronize command reports an outcome: the message box text (empty for none),
 // the event code (16 or 64) and the event text.

@@ -28,6 +28,8 @@ public:
     }
     // Read before each set: the user confirmed a cancel.
     virtual bool cancelRequested() = 0;
+    // Every question is answered Yes without anybody asked (folvex-sync --yes).
+    virtual bool answersYesByItself() const { return false; }
     // An error no code expected: show and log it (reportUnexpectedError).
     virtual void reportError(const RunError &error) = 0;
 };

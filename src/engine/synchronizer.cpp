@@ -1,6 +1,7 @@
 #include "synchronizer.h"
 
 #include "casecollisions.h"
+#include "destinationdrive.h"
 #include "destinationflush.h"
 #include "destinationprobe.h"
 #include "drivestatus.h"
@@ -88,19 +89,23 @@ class Run
 {
 public:
     Run(const SettingsRecord &settings, SyncHost &host, const std::atomic<bool> *stopNow,
-        SyncOutcome &outcome, SyncPreview *preview)
+        SyncOutcome &outcome, SyncPreview *preview, const RunState *history)
         : m_settings(settings), m_host(host), m_stopNow(stopNow), m_failures(outcome.failures),
           m_skipped(outcome.skippedSets), m_files(outcome.files), m_preview(preview), m_outcome(outcome),
-          m_probes(preview == nullptr)
+          m_history(history), m_probes(preview == nullptr)
     {}
 
     int processSet(int number, const SyncSet &set);
     bool stopping() const { return m_stopNow && m_stopNow->load(); }
+    // What the last set processed showed, given the code it ended with and how many of its
+    // copies failed.
+    SetRunFacts factsOf(const SyncSet &set, int code, qsizetype failures) const;
 
 private:
     std::optional<int> checkSource(int number, const SyncSet &set, QList<ListedFile> &listing,
                                    RunError &listingError);
     std::optional<int> checkDrive(const SyncSet &set, const QString &destination);
+    std::optional<int> checkSameDrive(const SyncSet &set, const QString &destination);
     std::optional<int> checkSpace(const SyncSet &set, const SetPlan &plan);
     SetPlan planFolder(const SyncSet &set, const QString &destination, const QList<ListedFile> &chosen,
                        const DestinationFolder &held);
@@ -124,12 +129,22 @@ private:
     FileCounts &m_files;
     SyncPreview *m_preview;
     SyncOutcome &m_outcome;
+    const RunState *m_history;
     RetentionRules m_rules;
     bool m_asked = false;
     UnsettledCopies m_unsettled;
     DestinationProbes m_probes;
     SharedDestinations m_written;
+    bool m_setSkipped = false;       // the set being processed was left out
+    QString m_endReason;             // why the set being processed ended the run or was left out
+    QString m_refusal;               // why none of the set's files may be written
+    FileSystemIdentity m_fileSystem; // the destination's, as found by this run
 };
+
+QString folderOfDestination(const QString &destination)
+{
+    return destination.left(destination.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 // A file source is left out when its destination is the same already.
 void Run::leaveOutUnchangedFile(SetPlan &plan)
@@ -159,7 +174,27 @@ SetPlan Run::planFolder(const SyncSet &set, const QString &destination, const QL
 bool Run::ask(const QString &question)
 {
     m_asked = true;
-    return m_host.askWarning(question);
+    const bool yes = m_host.askWarning(question);
+    if (!yes)
+        m_endReason = question.section(QStringLiteral("\r\n"), 0, 0);
+    return yes;
+}
+
+SetRunFacts Run::factsOf(const SyncSet &set, int code, qsizetype failures) const
+{
+    SetRunFacts facts{set.source, set.destination, false, QString(), {}};
+    if (failures > 0) {
+        facts.failureReason =
+            QStringLiteral("%1 file(s) not copied: %2").arg(failures).arg(m_failures.last().reason);
+    } else if (m_setSkipped) {
+        facts.failureReason = m_endReason;
+    } else if (code == Outcome::Success) {
+        facts.complete = true;
+        facts.fileSystem = m_fileSystem;
+    } else if (code != Outcome::Cancelled) {
+        facts.failureReason = m_endReason.isEmpty() ? QStringLiteral("Error %1").arg(code) : m_endReason;
+    }
+    return facts;
 }
 
 std::optional<int> Run::checkSource(int number, const SyncSet &set, QList<ListedFile> &listing,
@@ -189,19 +224,52 @@ std::optional<int> Run::checkSource(int number, const SyncSet &set, QList<Listed
     if (!missing.isError())
         return std::nullopt;
     m_skipped.append({number, set.source, missing.description});
+    m_endReason = QStringLiteral("Skipped: the source cannot be found (%1)").arg(missing.description);
+    m_setSkipped = true;
     return Outcome::Success;
 }
 
 std::optional<int> Run::checkDrive(const SyncSet &set, const QString &destination)
 {
     const int status = getDiskDriveStatus(destination);
-    if (status == -1)
+    if (status == -1) {
+        m_endReason = QStringLiteral("The destination names no drive");
         return Outcome::DriveMissing;
+    }
     if (status == 1) {
         if (m_settings.warnDestinationNotFound && !ask(destinationQuestion(set.destination)))
             return Outcome::WarningDeclined;
     } else if (status != 0 && !ask(driveErrorQuestion())) {
         return Outcome::DriveCheckDeclined;
+    } else if (status == 0) {
+        return checkSameDrive(set, destination);
+    }
+    return std::nullopt;
+}
+
+// A destination folder that exists may still not be on the set's disk: the empty mount
+// point of a disk that is not plugged in lies on the system disk. It counts as a disk that
+// could not be located; Yes to the question means the user moved the destination, and its
+// new file system is remembered after the next complete copy.
+std::optional<int> Run::checkSameDrive(const SyncSet &set, const QString &destination)
+{
+    const QString folder = folderOfDestination(destination);
+    m_fileSystem = fileSystemIdentityOf(folder);
+    const SetHistory *history = m_history ? m_history->findSet(set.source, set.destination) : nullptr;
+    const QString mismatch =
+        destinationDriveMismatch(folder, history ? history->fileSystem : FileSystemIdentity(), m_fileSystem,
+                                 unmountedFstabMountPoint(folder));
+    if (mismatch.isEmpty())
+        return std::nullopt;
+    if (!m_settings.warnDestinationNotFound) {
+        m_refusal = mismatch;
+    } else if (!ask(destinationQuestion(set.destination))) {
+        m_endReason = mismatch;
+        return Outcome::WarningDeclined;
+    } else if (m_host.answersYesByItself()) {
+        // Only a person can tell that the destination was really moved.
+        m_refusal =
+            mismatch + QStringLiteral("; a Yes given in advance does not confirm a moved destination");
     }
     return std::nullopt;
 }
@@ -219,6 +287,10 @@ int Run::processSet(int number, const SyncSet &set)
     m_asked = false;
     m_rules = retentionRulesOf(set);
     m_outcome.revisionRules = m_outcome.revisionRules || m_rules.isOn();
+    m_endReason.clear();
+    m_setSkipped = false;
+    m_refusal.clear();
+    m_fileSystem = FileSystemIdentity();
     if (m_preview)
         m_preview->beginSet(number, set);
     const bool folderSource = namesFolder(set.source);
@@ -239,6 +311,10 @@ int Run::processSet(int number, const SyncSet &set)
         return *end;
     if (stopping())
         return Outcome::Cancelled;
+    if (!m_refusal.isEmpty()) {
+        m_failures.append({set.source, set.destination, m_refusal});
+        return Outcome::Success;
+    }
 
     SetPlan plan;
     if (folderSource) {
@@ -399,7 +475,7 @@ int Run::copyAll(SetPlan &plan)
 } // namespace
 
 SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &settings, SyncHost &host,
-                            const std::atomic<bool> *stopNow, SyncPreview *preview)
+                            const std::atomic<bool> *stopNow, SyncPreview *preview, const RunState *history)
 {
     SyncOutcome outcome;
     if (sets.isEmpty()) {
@@ -410,13 +486,17 @@ SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &se
     const int count = int(sets.size());
     host.setProgressRange(count);
     outcome.changedOnly = settings.copyChangedOnly;
-    Run run(settings, host, stopNow, outcome, preview);
+    Run run(settings, host, stopNow, outcome, preview, history);
     for (int i = 0; i < count; ++i) {
         if (host.cancelRequested() || run.stopping()) {
             outcome.code = Outcome::Cancelled;
             return outcome;
         }
+        const qsizetype failuresBefore = outcome.failures.size();
         const int code = run.processSet(i + 1, sets.at(i));
+        // A dry run learns nothing about the copies.
+        if (!preview)
+            outcome.sets.append(run.factsOf(sets.at(i), code, outcome.failures.size() - failuresBefore));
         if (code != Outcome::Success) {
             outcome.code = code;
             return outcome;

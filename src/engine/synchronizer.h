@@ -1,6 +1,7 @@
 #pragma once
 
 #include "outcome.h"
+#include "runstate.h"
 #include "settingsrecord.h"
 #include "synchost.h"
 #include "syncset.h"
@@ -17,5 +18,9 @@ class SyncPreview;
 // returns as cancelled.
 // With a preview, the run is a dry run: it checks, asks and plans as ever, but shows each
 // set's plan to the preview instead of copying, and writes nothing.
+// With a history, a destination found on another file system than at its set's last
+// complete copy counts as a disk that could not be located; the outcome tells, set by set,
+// what the run found out, for the history to keep.
 SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &settings, SyncHost &host,
-                            const std::atomic<bool> *stopNow = nullptr, SyncPreview *preview = nullptr);
+                            const std::atomic<bool> *stopNow = nullptr, SyncPreview *preview = nullptr,
+                            const RunState *history = nullptr);

@@ -12,6 +12,8 @@
 #include "outersize.h"
 #include "pathlabel.h"
 #include "pictures.h"
+#include "relativetime.h"
+#include "runstatuswatch.h"
 #include "schedule.h"
 #include "systray.h"
 #include "windowbuttons.h"
@@ -26,6 +28,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 // The outer size of the window at 96 dots per inch.
 constexpr QSize OuterSize(399, 363);
@@ -33,6 +37,9 @@ constexpr int TickIntervalMs = 1000;
 constexpr int AnimationIntervalMs = 100;
 constexpr int MainWindowHelpContext = 2;
 constexpr int DefaultHelpContext = 0;
+// A missed run starts this long after it is found, within the minute: the desktop, the
+// network and the disks get a moment after a start or a wake-up.
+constexpr int MakeUpDelaySeconds = 30;
 } // namespace
 
 Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
@@ -63,6 +70,10 @@ Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
     m_notify = options.notify;
     if (!m_notify)
         m_notify = [](const QString &summary, const QString &body) { notifyDesktop(summary, body); };
+    // Once a day while sets are stale, whether the window is hidden or not.
+    m_status = new RunStatusWatch(
+        [this](const QString &text) { m_notify(QStringLiteral("Folvex: copies are not current"), text); },
+        this);
     connectControls();
     connectMenus();
 
@@ -71,8 +82,16 @@ Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
     scaleLayoutsToFont(this);
     keepOuterSize(this, OuterSize);
     updateTrayDefaultEntry();
+    // Read before the first tick keeps the new schedule in its place.
+    const QDateTime storedNextDue = RunStatusWatch::storedNextDue();
+    refreshRunStatus();
     changeSyncState(gSettings.enabled);
     computeNextSync();
+    if (gSettings.enabled)
+        m_status->keepNextDue(gNextSync);
+    if (gSettings.enabled && gSettings.advanced.makeUpMissedRuns && storedNextDue.isValid() &&
+        storedNextDue <= currentMoment())
+        makeUpMissedRun(storedNextDue);
 }
 
 Form1::~Form1()
@@ -102,6 +121,8 @@ void Form1::connectControls()
     connect(m_command, &SyncCommand::progress, this, &Form1::applyProgress);
     connect(m_command, &SyncCommand::finished, this, &Form1::onCommandFinished);
     connect(m_tray, &SysTray::doubleClicked, this, &Form1::quickSyncOrShow);
+    connect(m_command, &SyncCommand::historyChanged, this, &Form1::refreshRunStatus);
+    connect(m_status, &RunStatusWatch::changed, this, &Form1::applyRunStatus);
     connect(m_tray, &SysTray::notificationAreaLost, this, &Form1::onNotificationAreaLost);
 }
 
@@ -112,12 +133,14 @@ void Form1::connectMenus()
     connect(m.mnuMenuHelpHelp, &QAction::triggered, this, [this] { showHelp(this, DefaultHelpContext); });
     connect(m.mnuMenuAdvSettings, &QAction::triggered, this, &Form1::advancedSettingsRequested);
     connect(m.mnuMenuSettings, &QAction::triggered, this, &Form1::settingsRequested);
+    connect(m.mnuMenuHistory, &QAction::triggered, this, &Form1::historyRequested);
     connect(m.mnuMenuHide, &QAction::triggered, this, &Form1::HideForm1);
     connect(m.mnuMenuExit, &QAction::triggered, this, &QWidget::close);
     connect(m.mnuSysExit, &QAction::triggered, this, &QWidget::close);
     connect(m.mnuSysShow, &QAction::triggered, this, &Form1::ShowForm1);
     connect(m.mnuSysHide, &QAction::triggered, this, &Form1::HideForm1);
-    connect(m.mnuSysForceSynchronization, &QAction::triggered, this, &Form1::synchronize);
+    connect(m.mnuSysForceSynchronization, &QAction::triggered, this,
+            [this] { m_command->start(SyncTrigger::Tray); });
     connect(m.mnuSys, &QMenu::aboutToShow, this, &Form1::updateTrayDefaultEntry);
 }
 
@@ -148,6 +171,8 @@ void Form1::changeSyncState(bool folvexEnabled)
     } else {
         m_tmrSync->stop();
         m_tmrSyncAnim->stop();
+        // Nothing is scheduled, so nothing can be missed.
+        m_status->keepNextDue(QDateTime());
     }
 }
 
@@ -186,23 +211,54 @@ void Form1::tmrSyncTick()
     // With automatic runs off only the end of a run by hand starts the tick. They stay off:
     // the window says so again, and no countdown or schedule starts of its own.
     if (!m_folvexEnabled) {
+        m_lastTick = QDateTime();
+        m_makeUpDue = false;
         changeSyncStatus(false);
         changeSyncState(false);
         return;
     }
-    const qint64 difference = minuteDifference(currentMoment(), gNextSync);
+    const QDateTime now = currentMoment();
+    const qint64 difference = minuteDifference(now, gNextSync);
     if (difference != 0)
         changeSyncStatus(false);
     if (difference < 0) {
-        computeNextSync();
-    } else if (difference == 0) {
-        // A run another program holds the lock for is not waited for: the next one is.
-        if (!m_command->start(SyncTrigger::Schedule))
-            computeNextSync();
+        // The tick ran before the moment and missed it: the computer slept through it.
+        if (gSettings.advanced.makeUpMissedRuns && m_lastTick.isValid() && m_lastTick < gNextSync)
+            makeUpMissedRun(gNextSync);
         else
+            computeNextSync();
+    } else if (difference == 0) {
+        const bool madeUp = std::exchange(m_makeUpDue, false);
+        // A run another program holds the lock for is not waited for: the next one is.
+        if (m_command->start(SyncTrigger::Schedule, madeUp)) {
+            m_lastTick = QDateTime();
             return;
+        }
+        computeNextSync();
     }
+    m_lastTick = now;
+    m_status->keepNextDue(gNextSync);
     m_c.lblSyncStatus->setText(countdownText(minuteDifference(currentMoment(), gNextSync)));
+}
+
+// One run for however many moments were missed, soon; the schedule goes on from its end.
+void Form1::makeUpMissedRun(const QDateTime &missed)
+{
+    logEvent(EventCode::None,
+             QStringLiteral("Making up a missed synchronization that was due at ") + exactTimeText(missed));
+    m_makeUpDue = true;
+    gNextSync = currentMoment().addSecs(MakeUpDelaySeconds);
+}
+
+void Form1::refreshRunStatus()
+{
+    m_status->refresh();
+}
+
+void Form1::applyRunStatus()
+{
+    m_tray->icon().setToolTip(m_status->tipText());
+    m_tray->setWarningMark(!m_status->staleSets().isEmpty());
 }
 
 void Form1::tmrSyncAnimTick()
@@ -255,7 +311,7 @@ void Form1::quickSyncOrShow()
     if (!gSettings.advanced.quickSync)
         ShowForm1();
     else if (!gSyncing)
-        synchronize();
+        m_command->start(SyncTrigger::Tray);
 }
 
 void Form1::setQuickSyncTrayImage(bool quickSync)

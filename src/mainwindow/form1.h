@@ -9,6 +9,7 @@
 #include <functional>
 
 class QTimer;
+class RunStatusWatch;
 class SysTray;
 
 struct Form1Options {
@@ -42,6 +43,7 @@ public:
     int animationFrame() const { return m_animationFrame; }
     SysTray &sysTray() { return *m_tray; }
     SyncCommand &syncCommand() { return *m_command; }
+    RunStatusWatch &runStatus() { return *m_status; }
     // The exit sequence has run: the program is ending.
     bool hasExited() const { return m_exited; }
 
@@ -63,9 +65,12 @@ public slots:
     void endProgram();
     // The program is quitting without having run the exit sequence: stop and finish now.
     void finishBeforeQuit();
-    // The one-second tick: starts a due run, renews a missed schedule, writes the countdown.
-    // With automatic runs off it ends the view of the run just over and stops.
+    // The one-second tick: starts a due run, renews a missed schedule (or, when missed runs
+    // are made up, starts one run soon), writes the countdown. With automatic runs off it
+    // ends the view of the run just over and stops.
     void tmrSyncTick();
+    // Shows the kept history's news in the notification area: the tip and the warning mark.
+    void refreshRunStatus();
     // The animation tick: shows the next frame.
     void tmrSyncAnimTick();
 
@@ -73,6 +78,7 @@ signals:
     void settingsRequested();
     void advancedSettingsRequested();
     void aboutRequested();
+    void historyRequested();
     // The exit sequence has run and the window is closed; the program may end.
     void exitCompleted();
 
@@ -89,6 +95,8 @@ private:
     void popUpMainMenu();
     void updateTrayDefaultEntry();
     bool runExitSequence();
+    void applyRunStatus();
+    void makeUpMissedRun(const QDateTime &missed);
     bool isHiddenFromUser() const;
     void onNotificationAreaLost();
 
@@ -98,6 +106,12 @@ private:
     QTimer *m_tmrSyncAnim = nullptr;
     SyncCommand *m_command = nullptr;
     SysTray *m_tray = nullptr;
+    RunStatusWatch *m_status = nullptr;
+    // The tick before this one, while the tick runs without a break; a due moment between it
+    // and now was slept through (or the program was stopped).
+    QDateTime m_lastTick;
+    // The next due run makes up a missed one.
+    bool m_makeUpDue = false;
     std::function<void(const QString &, const QString &)> m_notify;
     int m_animationFrame = 0;
     // What the window was last told: whether automatic runs are on.

@@ -29,6 +29,8 @@ void buildMainMenu(Form1Menus &m, QWidget *owner)
     separator(m.mnuMenu, "mnuMenuLine2");
     m.mnuMenuAdvSettings = entry(m.mnuMenu, "mnuMenuAdvSettings", "Ad&vanced Settings...");
     m.mnuMenuSettings = entry(m.mnuMenu, "mnuMenuSettings", "&Settings...");
+    // "&Help" has the H already.
+    m.mnuMenuHistory = entry(m.mnuMenu, "mnuMenuHistory", "&Run History...");
     separator(m.mnuMenu, "mnuMenuLine3");
     m.mnuMenuHide = entry(m.mnuMenu, "mnuMenuHide", "H&ide Folvex");
     separator(m.mnuMenu, "mnuMenuLine4");

@@ -14,6 +14,7 @@ struct Form1Menus {
     QAction *mnuMenuHelpHelp = nullptr;
     QAction *mnuMenuAdvSettings = nullptr;
     QAction *mnuMenuSettings = nullptr;
+    QAction *mnuMenuHistory = nullptr;
     QAction *mnuMenuHide = nullptr;
     QAction *mnuMenuExit = nullptr;
 

@@ -12,8 +12,9 @@ constexpr int animationFrameCount = 12;
 QIcon stateIcon(bool enabled);
 // One frame of the run animation, 0 to animationFrameCount - 1.
 QIcon animationFrame(int index);
-// The notification-area picture: normal, or the QuickSync one.
-QIcon trayIcon(bool quickSync);
+// The notification-area picture: normal, or the QuickSync one; with warning, a warning
+// mark lies over its lower right corner.
+QIcon trayIcon(bool quickSync, bool warning = false);
 QIcon windowIcon();
 
 } // namespace Pictures

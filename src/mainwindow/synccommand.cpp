@@ -1,9 +1,11 @@
 #include "synccommand.h"
 
+#include "clock.h"
 #include "eventlog.h"
 #include "globals.h"
 #include "messageboxservice.h"
 #include "runerror.h"
+#include "runrecord.h"
 #include "schedule.h"
 #include "synchronizer.h"
 
@@ -21,7 +23,11 @@ constexpr int ProgressIntervalMs = 50;
 SyncRunner realSyncRunner()
 {
     return [](const QList<SyncSet> &sets, const SettingsRecord &settings, SyncHost &host,
-              const std::atomic<bool> *stopNow) { return synchronizeSets(sets, settings, host, stopNow); };
+              const std::atomic<bool> *stopNow) {
+        // A damaged history is set aside, and said so, when the run is added to it.
+        const RunState history = loadRunState(currentMoment(), nullptr, false);
+        return synchronizeSets(sets, settings, host, stopNow, nullptr, &history);
+    };
 }
 
 SyncCommand::SyncCommand(SyncRunner runner, QObject *parent)
@@ -47,14 +53,25 @@ QString SyncCommand::anotherRunMessage()
                           "Try again when it has finished.");
 }
 
-bool SyncCommand::start(SyncTrigger trigger)
+namespace {
+RunTrigger historyTrigger(SyncTrigger trigger)
+{
+    switch (trigger) {
+    case SyncTrigger::Schedule: return RunTrigger::Schedule;
+    case SyncTrigger::Tray: return RunTrigger::Tray;
+    default: return RunTrigger::Button;
+    }
+}
+} // namespace
+
+bool SyncCommand::start(SyncTrigger trigger, bool madeUp)
 {
     if (m_busy)
         return true;
     m_runLock.emplace(runLockName());
     if (!m_runLock->tryLock()) {
         m_runLock.reset();
-        if (trigger == SyncTrigger::User)
+        if (trigger != SyncTrigger::Schedule)
             showMessage(anotherRunMessage(), MessageIcon::Information, MessageButtons::Ok);
         return false;
     }
@@ -70,6 +87,10 @@ bool SyncCommand::start(SyncTrigger trigger)
     const QList<SyncSet> sets = gSyncSets;
     const SettingsRecord settings = gSettings;
     m_outcome = SyncOutcome();
+    m_runSets = sets;
+    m_entry = RunHistoryEntry();
+    m_entry.start = currentMoment();
+    m_entry.madeUp = madeUp;
     m_thread = QThread::create([this, sets, settings] {
         try {
             m_outcome = m_runner(sets, settings, m_host, &m_host.stopFlag());
@@ -77,6 +98,8 @@ bool SyncCommand::start(SyncTrigger trigger)
             m_host.reportError(runError(InternalError, QString::fromLocal8Bit(error.what())));
             m_outcome = SyncOutcome{InternalError, {}};
         }
+        // Here, still under the run lock, so that the window never waits for the disk.
+        m_historyNote = recordInHistory();
     });
     QThread *thread = m_thread;
     connect(thread, &QThread::finished, this, [this, thread] {
@@ -130,6 +153,9 @@ void SyncCommand::onRunEnded()
     m_progressPoll.stop();
     publishProgress();
     m_runLock.reset();
+    if (!m_historyNote.isEmpty())
+        logEvent(EventCode::SynchronizationError, m_historyNote);
+    emit historyChanged();
     // Nothing is left to cancel: a question still open about this run goes.
     if (m_gate.isQuestionOpen(m_runNumber))
         messageBoxes().withdraw(cancelQuestion());
@@ -143,6 +169,15 @@ void SyncCommand::onRunEnded()
     const QString message = outcomeReport(m_outcome.code).message;
     if (!message.isEmpty() && !m_stopping)
         m_outcomeBox.show(message, outcomeDetails(m_outcome));
+}
+
+// While the run lock is still held, so that folvex-sync cannot write the history meanwhile.
+QString SyncCommand::recordInHistory() const
+{
+    RunHistoryEntry entry =
+        runHistoryEntry(m_outcome, m_entry.start, currentMoment(), historyTrigger(m_trigger));
+    entry.madeUp = m_entry.madeUp;
+    return recordRun(m_outcome, m_runSets, entry);
 }
 
 void SyncCommand::publishProgress()

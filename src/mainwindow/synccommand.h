@@ -4,6 +4,7 @@
 #include "guisynchost.h"
 #include "outcome.h"
 #include "outcomebox.h"
+#include "runstate.h"
 #include "settingsrecord.h"
 #include "syncset.h"
 #include "userlock.h"
@@ -22,8 +23,9 @@
 using SyncRunner = std::function<SyncOutcome(const QList<SyncSet> &, const SettingsRecord &, SyncHost &,
                                              const std::atomic<bool> *)>;
 
-// Who started a run: the user is told when it cannot start, the schedule is not.
-enum class SyncTrigger { User, Schedule };
+// Who started a run: the user (the window's button, or the tray icon and its menu) is told
+// when it cannot start, the schedule is not.
+enum class SyncTrigger { User, Schedule, Tray };
 
 // The run through synchronizeSets.
 SyncRunner realSyncRunner();
@@ -48,7 +50,8 @@ public:
     // Starts a run over a snapshot of gSyncSets and gSettings, unless one is going on
     // already. When another process holds the run lock nothing starts, the user is told
     // if he asked for the run, and the result is false.
-    bool start(SyncTrigger trigger);
+    // madeUp: the run makes up a scheduled one that was missed; the history says so.
+    bool start(SyncTrigger trigger, bool madeUp = false);
     // Asks whether to cancel the run going on; it does not start another set until the user
     // has answered. The question goes when the run ends, and its answer then counts no more.
     void askCancel();
@@ -66,10 +69,14 @@ signals:
     void progress(const SyncProgress &progress);
     // The outcome has been logged and the next run scheduled; its box comes right after.
     void finished();
+    // The run has been added to the kept history.
+    void historyChanged();
 
 private:
     void onRunEnded();
     void publishProgress();
+    // Adds the run to the history; a line for the event log when that went wrong.
+    QString recordInHistory() const;
 
     SyncRunner m_runner;
     CancelGate m_gate;
@@ -78,6 +85,9 @@ private:
     QTimer m_progressPoll;
     QThread *m_thread = nullptr;
     SyncOutcome m_outcome;
+    QList<SyncSet> m_runSets;
+    RunHistoryEntry m_entry; // the run's start and whether it makes one up
+    QString m_historyNote;   // what went wrong with the history, written by the worker
     OutcomeBox m_outcomeBox;
     SyncTrigger m_trigger = SyncTrigger::User;
     // Counts the runs, so that a cancel question stays with the run it was asked about.

@@ -60,7 +60,15 @@ bool SysTray::isShown() const
 void SysTray::setQuickSyncImage(bool quickSync)
 {
     m_quickSyncImage = quickSync;
-    m_icon.setIcon(Pictures::trayIcon(quickSync));
+    m_icon.setIcon(Pictures::trayIcon(quickSync, m_warningMark));
+}
+
+void SysTray::setWarningMark(bool warning)
+{
+    if (warning == m_warningMark)
+        return;
+    m_warningMark = warning;
+    m_icon.setIcon(Pictures::trayIcon(m_quickSyncImage, warning));
 }
 
 void SysTray::handleActivation(QSystemTrayIcon::ActivationReason reason)

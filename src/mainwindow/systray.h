@@ -11,7 +11,8 @@
 
 class QMenu;
 
-// The program's icon in the notification area, with the tip "Folvex" and a context menu.
+// The program's icon in the notification area, with a tip that begins with "Folvex" and a
+// context menu.
 // A panel that starts after the program is waited for: the icon appears once it is there.
 class SysTray : public QObject
 {
@@ -28,6 +29,9 @@ public:
     bool isShown() const;
     void setQuickSyncImage(bool quickSync);
     bool showsQuickSyncImage() const { return m_quickSyncImage; }
+    // A warning mark over the picture: some set's copies are not current.
+    void setWarningMark(bool warning);
+    bool showsWarningMark() const { return m_warningMark; }
     QSystemTrayIcon &icon() { return m_icon; }
 
     // Looks whether the notification area the icon is in is still there; when it has gone,
@@ -52,4 +56,5 @@ private:
     TrayDoubleClick m_doubleClick;
     bool m_wanted = false;
     bool m_quickSyncImage = false;
+    bool m_warningMark = false;
 };

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -30,6 +31,8 @@ constexpr int kPageCount = 3;
 // The outer size, frame included, that shows the tab strip and the two buttons.
 constexpr QSize kOuterSize(591, 401);
 constexpr qint32 kHelpContext = 12; // the dialog; its tabs follow on: 13, 14, 15
+// Ten years: a longer wait for a warning cannot be meant.
+constexpr int kMostStaleDays = 3650;
 
 QLabel *picture(const QString &name, const QString &path, const QSize &size, QWidget *parent)
 {
@@ -148,9 +151,18 @@ QFrame *formAdvSettings::buildStartupPage()
     m_imgSUSU->setFixedWidth(32);
     m_imgSUSU->setAlignment(Qt::AlignCenter);
 
+    // Making up a run missed while the program was not running belongs with its start.
+    m_chkMissedRuns = checkBox(QStringLiteral("chkMissedRuns"),
+                               QStringLiteral("Run a &missed synchronization as soon as possible"), page);
+    auto *missedImage =
+        picture(QStringLiteral("imgMissedRuns"), QStringLiteral(":/icons/folvex.svg"), QSize(16, 16), page);
+    missedImage->setFixedWidth(32);
+    missedImage->setAlignment(Qt::AlignCenter);
+
     QVBoxLayout *body = page->controls();
     body->addLayout(pictureRow(m_imgSUSU, m_chkSUSU));
     body->addLayout(pictureRow(m_imgSUSplash, m_chkSUSplash));
+    body->addLayout(pictureRow(missedImage, m_chkMissedRuns));
     return page;
 }
 
@@ -206,10 +218,29 @@ QFrame *formAdvSettings::buildEventLogPage()
     file->addWidget(m_txtELFilename, 1);
     file->addWidget(m_cmdELSelect);
 
+    // Telling the user of copies that are not current goes with telling him of events.
+    m_lblStaleDays = new QLabel(QStringLiteral("&Warn when a set has not been copied completely for"), page);
+    m_lblStaleDays->setObjectName(QStringLiteral("lblStaleDays"));
+    m_txtStaleDays = new QSpinBox(page);
+    m_txtStaleDays->setObjectName(QStringLiteral("txtStaleDays"));
+    m_txtStaleDays->setRange(0, kMostStaleDays);
+    m_txtStaleDays->setSpecialValueText(QStringLiteral("0 (off)"));
+    m_lblStaleDays->setBuddy(m_txtStaleDays);
+    auto *unit = new QLabel(QStringLiteral("days"), page);
+    unit->setObjectName(QStringLiteral("lblStaleDaysUnit"));
+    auto *stale = new QHBoxLayout;
+    stale->setSpacing(8);
+    stale->addWidget(m_lblStaleDays);
+    stale->addWidget(m_txtStaleDays);
+    stale->addWidget(unit);
+    stale->addStretch(1);
+
     QVBoxLayout *body = page->controls();
     body->addWidget(m_chkEL);
     body->addSpacing(8);
     body->addLayout(file);
+    body->addSpacing(16);
+    body->addLayout(stale);
     return page;
 }
 
@@ -221,6 +252,8 @@ void formAdvSettings::loadSettings()
     setCheckBoxState(m_chkQS, booleanToCheckBox(advanced.quickSync));
     setCheckBoxState(m_chkEL, booleanToCheckBox(advanced.eventLog.enabled));
     m_txtELFilename->setText(advanced.eventLog.fileName);
+    setCheckBoxState(m_chkMissedRuns, booleanToCheckBox(advanced.makeUpMissedRuns));
+    m_txtStaleDays->setValue(advanced.staleDays);
     applyStartupRule();
     applyLoggingRule();
 }
@@ -276,12 +309,16 @@ void formAdvSettings::accept()
     advanced.quickSync = checkBoxToBoolean(m_chkQS);
     advanced.eventLog.enabled = checkBoxToBoolean(m_chkEL);
     advanced.eventLog.fileName = m_txtELFilename->text();
+    advanced.makeUpMissedRuns = checkBoxToBoolean(m_chkMissedRuns);
+    advanced.staleDays = m_txtStaleDays->value();
 
     saveSetting(QStringLiteral("advstar"), advanced.startWithWindows);
     saveSetting(QStringLiteral("advstsp"), advanced.showSplash);
     saveSetting(QStringLiteral("advquis"), advanced.quickSync);
     saveSetting(QStringLiteral("advevlo"), advanced.eventLog.enabled);
     saveSetting(QStringLiteral("advevfi"), advanced.eventLog.fileName);
+    saveSetting(QStringLiteral("advmiss"), advanced.makeUpMissedRuns);
+    saveSetting(QStringLiteral("advstal"), qint32(advanced.staleDays));
 
     setStartWithWindows(advanced.startWithWindows);
     emit quickSyncImageChanged(advanced.quickSync);

@@ -8,11 +8,14 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabBar;
 
 // The advanced settings: start with the desktop session, the splash at such a start,
-// QuickSync, and the event log. It shows gSettings when it opens; OK writes the five values
-// back, updates the session registration and the tray picture; Cancel drops every change.
+// QuickSync, and the event log; whether a missed scheduled run is made up, and after how many
+// days a set not copied completely is warned of. It shows gSettings when it opens; OK writes
+// the values back, updates the session registration and the tray picture; Cancel drops
+// every change.
 class formAdvSettings : public QDialog
 {
     Q_OBJECT
@@ -62,4 +65,7 @@ private:
     QLabel *m_imgELFilename = nullptr;
     QLineEdit *m_txtELFilename = nullptr;
     QPushButton *m_cmdELSelect = nullptr;
+    QCheckBox *m_chkMissedRuns = nullptr;
+    QLabel *m_lblStaleDays = nullptr;
+    QSpinBox *m_txtStaleDays = nullptr;
 };

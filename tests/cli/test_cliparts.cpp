@@ -66,6 +66,8 @@ private slots:
     void arguments_data();
     void arguments();
     void versionText();
+    void statusOption_data();
+    void statusOption();
     void exitStatus_data();
     void exitStatus();
     void helpPromisesTheStatusOfEachEnd_data();
@@ -145,6 +147,33 @@ void TestCliParts::arguments()
     QTEST(options.copy, "copy");
 }
 
+void TestCliParts::statusOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("alone") << QStringList{QStringLiteral("--status")} << true;
+    QTest::newRow("quiet") << QStringList{QStringLiteral("-q"), QStringLiteral("--status")} << true;
+    QTest::newRow("with yes") << QStringList{QStringLiteral("--yes"), QStringLiteral("--status")} << false;
+    QTest::newRow("with a dry run") << QStringList{QStringLiteral("-n"), QStringLiteral("--status")} << false;
+    QTest::newRow("with all") << QStringList{QStringLiteral("--all"), QStringLiteral("--status")} << false;
+    QTest::newRow("with notify") << QStringList{QStringLiteral("--notify"), QStringLiteral("--status")}
+                                 << false;
+}
+
+void TestCliParts::statusOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, valid);
+    CliOptions options;
+    QString error;
+    QCOMPARE(parseArguments(arguments, options, error), valid);
+    if (valid)
+        QVERIFY(options.status);
+    else
+        QVERIFY(error.contains(QStringLiteral("--status")));
+    QVERIFY(usageText().contains(QStringLiteral("--status")));
+}
+
 void TestCliParts::versionText()
 {
     const QString expected = QString::asprintf("folvex-sync %d.%02d.%04d", FOLVEX_VERSION_MAJOR,
@@ -198,6 +227,7 @@ void TestCliParts::helpPromisesTheStatusOfEachEnd_data()
                                  << int(ExitStatus::RunInProgress);
     QTest::newRow("no runtime folder") << "run lock that cannot be taken" << int(ExitStatus::Errors);
     QTest::newRow("bad usage") << "bad usage" << int(ExitStatus::Usage);
+    QTest::newRow("stale copies") << "has not been copied completely" << int(ExitStatus::StaleCopies);
 }
 
 void TestCliParts::helpPromisesTheStatusOfEachEnd()

@@ -325,6 +325,7 @@ void TestForm1Views::menuEntries_data()
                                             "mnuMenuLine2=",
                                             "mnuMenuAdvSettings=Ad&vanced Settings...",
                                             "mnuMenuSettings=&Settings...",
+                                            "mnuMenuHistory=&Run History...",
                                             "mnuMenuLine3=",
                                             "mnuMenuHide=H&ide Folvex",
                                             "mnuMenuLine4=",

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 
@@ -107,6 +108,8 @@ private slots:
     void quickSyncPictureIsDrawnForTheScreen();
     void doubleClickSelectsTheWholeFileName();
     void closesOnlyThroughItsButtons();
+    void runOptionsShowAndSave_data();
+    void runOptionsShowAndSave();
 
 private:
     QList<qint32> m_help;
@@ -547,6 +550,47 @@ void TestFormAdvSettings::closesOnlyThroughItsButtons()
     QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
     QTest::keyClick(&d.dialog, Qt::Key_F4, Qt::AltModifier);
     QVERIFY(d.dialog.isVisible());
+}
+
+void TestFormAdvSettings::runOptionsShowAndSave_data()
+{
+    QTest::addColumn<bool>("missed");
+    QTest::addColumn<int>("days");
+    QTest::newRow("defaults: off") << false << 0;
+    QTest::newRow("both on") << true << 14;
+}
+
+void TestFormAdvSettings::runOptionsShowAndSave()
+{
+    QFETCH(bool, missed);
+    QFETCH(int, days);
+    gSettings.advanced.makeUpMissedRuns = !missed;
+    gSettings.advanced.staleDays = days + 3;
+    AdvDialog d;
+    auto *missedBox = d.dialog.findChild<QCheckBox *>("chkMissedRuns");
+    auto *daysBox = d.dialog.findChild<QSpinBox *>("txtStaleDays");
+    QVERIFY(missedBox && daysBox);
+    // Each on the page whose subject it shares, with a key of its own there.
+    QVERIFY(d.page(0)->isAncestorOf(missedBox));
+    QVERIFY(d.page(2)->isAncestorOf(daysBox));
+    QCOMPARE(missedBox->text(), QStringLiteral("Run a &missed synchronization as soon as possible"));
+    QCOMPARE(d.dialog.findChild<QLabel *>("lblStaleDays")->text(),
+             QStringLiteral("&Warn when a set has not been copied completely for"));
+    QCOMPARE(d.dialog.findChild<QLabel *>("lblStaleDays")->buddy(), daysBox);
+    QCOMPARE(missedBox->isChecked(), !missed);
+    QCOMPARE(daysBox->value(), days + 3);
+
+    missedBox->setChecked(missed);
+    daysBox->setValue(days);
+    QTest::mouseClick(d.ok, Qt::LeftButton);
+    QCOMPARE(getSetting("advmiss", "?"), missed ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(getSetting("advstal", "?"), QString::number(days));
+    QCOMPARE(gSettings.advanced.makeUpMissedRuns, missed);
+    QCOMPARE(gSettings.advanced.staleDays, days);
+    SettingsRecord read;
+    readRemainingSettings(read, QDateTime::currentDateTime());
+    QCOMPARE(read.advanced.makeUpMissedRuns, missed);
+    QCOMPARE(read.advanced.staleDays, days);
 }
 
 QTEST_MAIN(TestFormAdvSettings)

@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-TempConfig::TempConfig() : m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldRuntime(qgetenv("XDG_RUNTIME_DIR"))
+TempConfig::TempConfig()
+    : m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldRuntime(qgetenv("XDG_RUNTIME_DIR")),
+      m_oldState(qgetenv("XDG_STATE_HOME"))
 {
     QDir().mkpath(configHome());
     const QString runtime = m_dir.path() + QStringLiteral("/runtime");
@@ -15,6 +17,7 @@ TempConfig::TempConfig() : m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_oldRuntime
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome()));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome()));
     gSettings = SettingsRecord();
     gSyncSets.clear();
     gCancelSync = false;
@@ -27,6 +30,10 @@ TempConfig::~TempConfig()
     gSyncSets.clear();
     qputenv("XDG_CONFIG_HOME", m_oldConfig);
     qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    if (m_oldState.isNull())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", m_oldState);
 }
 
 QString TempConfig::settingsFile() const

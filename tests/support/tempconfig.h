@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Points the per-user configuration and runtime folders at a fresh temporary folder and
+// Points the per-user configuration, state and runtime folders at a fresh temporary folder and
 // resets the program's globals; everything is put back when it goes.
 class TempConfig
 {
@@ -14,6 +14,7 @@ public:
 
     QString root() const { return m_dir.path(); }
     QString configHome() const { return m_dir.path() + QStringLiteral("/config"); }
+    QString stateHome() const { return m_dir.path() + QStringLiteral("/state"); }
     QString settingsFile() const;
     QString setFile() const;
 
@@ -30,5 +31,6 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_oldConfig;
     QByteArray m_oldRuntime;
+    QByteArray m_oldState;
     QString m_logFile;
 };
