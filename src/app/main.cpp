@@ -1,6 +1,7 @@
 #include "form1.h"
 #include "formsplash.h"
 #include "guimessageboxes.h"
+#include "instancebeacon.h"
 #include "paths.h"
 #include "pictures.h"
 #include "programwindows.h"
@@ -51,8 +52,13 @@ int main(int argc, char *argv[])
     GuiMessageBoxes boxes;
     UserLock instance(instanceLockName());
     if (!instance.tryLock()) {
-        if (instance.failure().isEmpty())
-            return 0; // another instance runs
+        if (instance.failure().isEmpty()) {
+            // Another instance runs: started by the user, this brings it to the front; the
+            // session's silent start stays silent.
+            if (!isSilentStart(commandLineOf(app.arguments())))
+                InstanceBeacon::askToShow(InstanceBeacon::socketPath());
+            return 0;
+        }
         // With no lock there is no telling whether Folvex already runs; say why it cannot
         // start rather than end without a word.
         const QString text = QStringLiteral("Folvex cannot start: its instance lock cannot be taken (") +
@@ -92,6 +98,9 @@ int main(int argc, char *argv[])
     QObject::connect(form1, &Form1::exitCompleted, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form1, &Form1::endProgram);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, form1, &Form1::finishBeforeQuit);
+    InstanceBeacon beacon;
+    QObject::connect(&beacon, &InstanceBeacon::showRequested, form1, &Form1::ShowForm1);
+    beacon.listen(InstanceBeacon::socketPath());
     // Inert unless the benchmarks ask for it through the environment.
     const auto tickProbe = TickProbe::startIfRequested(form1);
     started = true;

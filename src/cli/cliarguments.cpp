@@ -14,6 +14,8 @@ bool parseArguments(const QStringList &arguments, CliOptions &options, QString &
             options.version = true;
         else if (argument == QLatin1String("--dry-run") || argument == QLatin1String("-n"))
             options.dryRun = true;
+        else if (argument == QLatin1String("--notify"))
+            options.notify = true;
         else if (argument == QLatin1String("--changed-only") || argument == QLatin1String("--all")) {
             const CopyChoice choice =
                 argument == QLatin1String("--all") ? CopyChoice::All : CopyChoice::ChangedOnly;
@@ -34,34 +36,38 @@ bool parseArguments(const QStringList &arguments, CliOptions &options, QString &
 
 QString usageText()
 {
-    return QStringLiteral("Usage: folvex-sync [--yes] [--quiet] [--dry-run] [--changed-only | --all]\n"
-                          "Runs one synchronization over the sets saved by Folvex, without windows.\n"
-                          "\n"
-                          "  -y, --yes           answer Yes to every question of the run instead of asking\n"
-                          "  -q, --quiet         print errors only\n"
-                          "  -n, --dry-run       print what the run would copy, leave alone and ask;\n"
-                          "                      write nothing (the exit status is the run's)\n"
-                          "      --changed-only  copy only new and changed files, whatever the settings say\n"
-                          "      --all           copy every file, whatever the settings say\n"
-                          "  -h, --help          show this help\n"
-                          "      --version       show the version\n"
-                          "\n"
-                          "Questions are asked on the terminal; when input is not a terminal they are\n"
-                          "answered No unless --yes is given. Ctrl+C stops after the current set; a second\n"
-                          "Ctrl+C stops at once. Ctrl+C or the end of input while a question waits answers\n"
-                          "it No.\n"
-                          "\n"
-                          "Exit status:\n"
-                          "  0   completed successfully; also after --help and --version\n"
-                          "  1   cancelled by Ctrl+C, or stopped by a TERM or HUP signal\n"
-                          "  2   no synchronization sets\n"
-                          "  3   No to a warning: a source not found, a destination disk not located,\n"
-                          "      or not enough space on a destination disk\n"
-                          "  4   errors: files not copied, an unexpected error, a destination that names\n"
-                          "      no disk, No to the question after a failed check of a destination disk,\n"
-                          "      or a run lock that cannot be taken (no private runtime folder)\n"
-                          "  5   another synchronization is in progress\n"
-                          "  64  bad usage\n");
+    return QStringLiteral(
+        "Usage: folvex-sync [--yes] [--quiet] [--dry-run] [--changed-only | --all] [--notify]\n"
+        "Runs one synchronization over the sets saved by Folvex, without windows.\n"
+        "\n"
+        "  -y, --yes           answer Yes to every question of the run instead of asking\n"
+        "  -q, --quiet         print errors only\n"
+        "  -n, --dry-run       print what the run would copy, leave alone and ask;\n"
+        "                      write nothing (the exit status is the run's)\n"
+        "      --changed-only  copy only new and changed files, whatever the settings say\n"
+        "      --all           copy every file, whatever the settings say\n"
+        "      --notify        show a desktop notification when the run fails, or does\n"
+        "                      not start because another synchronization is in progress\n"
+        "  -h, --help          show this help\n"
+        "      --version       show the version\n"
+        "\n"
+        "Questions are asked on the terminal; when input is not a terminal they are\n"
+        "answered No unless --yes is given. Ctrl+C stops after the current set; a second\n"
+        "Ctrl+C stops at once. Ctrl+C or the end of input while a question waits answers\n"
+        "it No.\n"
+        "\n"
+        "Exit status:\n"
+        "  0   completed successfully; also after --help and --version\n"
+        "  1   cancelled by Ctrl+C, or stopped by a TERM or HUP signal\n"
+        "  2   no synchronization sets\n"
+        "  3   No to a warning: a source not found, a destination disk not located,\n"
+        "      or not enough space on a destination disk\n"
+        "  4   errors: files not copied, a set skipped (its source not found, the question\n"
+        "      about it answered Yes), an unexpected error, a destination that names\n"
+        "      no disk, No to the question after a failed check of a destination disk,\n"
+        "      or a run lock that cannot be taken (no private runtime folder)\n"
+        "  5   another synchronization is in progress\n"
+        "  64  bad usage\n");
 }
 
 QString versionText()

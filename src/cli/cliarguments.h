@@ -12,6 +12,7 @@ struct CliOptions {
     bool help = false;
     bool version = false;
     bool dryRun = false; // only tell what a run would do; write nothing
+    bool notify = false; // a desktop notification when the run fails or cannot start
     CopyChoice copy = CopyChoice::AsSet;
 };
 

@@ -5,6 +5,7 @@
 #include "console.h"
 #include "consolehost.h"
 #include "consolemessageboxes.h"
+#include "desktopnotifier.h"
 #include "dryrunprinter.h"
 #include "eventlog.h"
 #include "exitstatus.h"
@@ -46,6 +47,12 @@ void readSettingsAndSets(Console &console, const CliOptions &options)
         console.error(setFileErrorMessage());
 }
 
+void reportSkippedSets(Console &console, const SyncOutcome &outcome)
+{
+    for (const SkippedSet &skipped : outcome.skippedSets)
+        console.error(skippedSetLogText(skipped));
+}
+
 void reportOutcome(Console &console, const SyncOutcome &outcome)
 {
     const OutcomeReport report = outcomeReport(outcome.code);
@@ -53,6 +60,7 @@ void reportOutcome(Console &console, const SyncOutcome &outcome)
         console.message(report.eventText);
     else
         console.error(report.message);
+    reportSkippedSets(console, outcome);
     if (!outcome.failures.isEmpty()) {
         console.error(QStringLiteral("These files were not copied:"));
         for (const FailedCopy &failure : outcome.failures)
@@ -70,16 +78,12 @@ void reportDryRun(Console &console, const SyncOutcome &outcome)
         console.message(DryRunPrinter::summary(outcome));
     if (outcome.code != Outcome::Success)
         console.error(report.message);
+    reportSkippedSets(console, outcome);
 }
 
-void logOutcome(const SyncOutcome &outcome)
+QString anotherRunMessage()
 {
-    for (const FailedCopy &failure : outcome.failures)
-        logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
-    if (const QString counts = fileCountsLogText(outcome); !counts.isEmpty())
-        logEvent(EventCode::None, counts);
-    const OutcomeReport report = outcomeReport(outcome.code);
-    logEvent(report.eventCode, report.eventText);
+    return QStringLiteral("Another synchronization is in progress; try again when it has finished.");
 }
 
 // The run lock. A dry run takes it only where it and its folder exist already, so that
@@ -106,14 +110,18 @@ int runFromConsole(const CliOptions &options)
     // One run at a time per user, whether started here or by the program's window.
     UserLock runLock = options.dryRun ? UserLock::lookOnly(runLockName()) : UserLock(runLockName());
     if (!takeRunLock(runLock, options.dryRun)) {
-        if (!runLock.failure().isEmpty()) {
-            console.error(QStringLiteral("The run lock cannot be taken: ") + runLock.failure() +
-                          QLatin1Char('.'));
-            return ExitStatus::Errors;
+        const bool failed = !runLock.failure().isEmpty();
+        const QString reason =
+            failed ? QStringLiteral("The run lock cannot be taken: ") + runLock.failure() + QLatin1Char('.')
+                   : anotherRunMessage();
+        console.error(reason);
+        if (options.notify && !options.dryRun) {
+            // Where the event log is, should the notification not reach the desktop.
+            readAdvancedSettings(gSettings);
+            notifyDesktop(failed ? failedOutcomeSummary() : QStringLiteral("Folvex: synchronization skipped"),
+                          reason, NotifyWait::UntilAnswered);
         }
-        console.error(
-            QStringLiteral("Another synchronization is in progress; try again when it has finished."));
-        return ExitStatus::RunInProgress;
+        return failed ? ExitStatus::Errors : ExitStatus::RunInProgress;
     }
 
     readSettingsAndSets(console, options);
@@ -130,6 +138,9 @@ int runFromConsole(const CliOptions &options)
     } else {
         reportOutcome(console, outcome);
         logOutcome(outcome);
+        if (options.notify && isFailedOutcome(outcome.code))
+            notifyDesktop(failedOutcomeSummary(), failedOutcomeNotificationText(outcome),
+                          NotifyWait::UntilAnswered);
     }
     return exitStatusFor(outcome.code);
 }

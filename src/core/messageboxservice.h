@@ -26,6 +26,22 @@ public:
     // goes away as if answered No. Where a question cannot be taken back this does nothing,
     // and whoever asked must not act on the answer.
     virtual void withdraw(const QString &text) { Q_UNUSED(text) }
+    // Shows an OK box and returns without waiting for it to be closed, so whatever comes
+    // next goes on while it stands. While the box last shown under the same key is open, it
+    // takes the new text and details instead of a second box beside it. A service whose
+    // boxes cannot stay open shows the box as show() does.
+    virtual void showWithoutWaiting(const QString &key, const QString &text, const QString &details,
+                                    MessageIcon icon)
+    {
+        Q_UNUSED(key);
+        showWithDetails(text, details, icon, MessageButtons::Ok);
+    }
+    // Whether the box last shown under key by showWithoutWaiting is still open.
+    virtual bool isOpen(const QString &key) const
+    {
+        Q_UNUSED(key);
+        return false;
+    }
 };
 
 // The service in use. Until one is installed, boxes are not shown: OK boxes are

@@ -35,6 +35,12 @@ QString failedCopyLogText(const FailedCopy &failure)
            displayedPath(failure.destination) + QStringLiteral(" - ") + displayedPath(failure.reason);
 }
 
+QString skippedSetLogText(const SkippedSet &skipped)
+{
+    return QStringLiteral("Skipped set %1: its source %2 cannot be found - %3")
+        .arg(QString::number(skipped.number), skipped.source, skipped.reason);
+}
+
 QString fileCountsLogText(const SyncOutcome &outcome)
 {
     if (!outcome.changedOnly)
@@ -55,4 +61,47 @@ QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines)
         lines.append(
             QStringLiteral("... and %1 more file(s) not copied.").arg(failures.size() - lines.size()));
     return lines.join(QLatin1Char('\n'));
+}
+
+QString outcomeDetails(const SyncOutcome &outcome, int maxLines)
+{
+    QStringList lines;
+    for (const SkippedSet &skipped : outcome.skippedSets)
+        lines.append(skippedSetLogText(skipped));
+    if (!outcome.failures.isEmpty())
+        lines.append(failedCopiesDetails(outcome.failures, maxLines));
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool isFailedOutcome(int code)
+{
+    return code != Outcome::Success && code != Outcome::Cancelled;
+}
+
+QString failedOutcomeSummary()
+{
+    return QStringLiteral("Folvex: synchronization failed");
+}
+
+QString failedOutcomeNotificationText(const SyncOutcome &outcome)
+{
+    QStringList lines{
+        outcomeReport(outcome.code).message.replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" "))};
+    if (!outcome.skippedSets.isEmpty())
+        lines.append(QStringLiteral("%1 set(s) skipped.").arg(outcome.skippedSets.size()));
+    if (!outcome.failures.isEmpty())
+        lines.append(QStringLiteral("%1 file(s) not copied.").arg(outcome.failures.size()));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void logOutcome(const SyncOutcome &outcome)
+{
+    for (const SkippedSet &skipped : outcome.skippedSets)
+        logEvent(EventCode::SynchronizationError, skippedSetLogText(skipped));
+    for (const FailedCopy &failure : outcome.failures)
+        logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
+    if (const QString counts = fileCountsLogText(outcome); !counts.isEmpty())
+        logEvent(EventCode::None, counts);
+    const OutcomeReport report = outcomeReport(outcome.code);
+    logEvent(report.eventCode, report.eventText);
 }

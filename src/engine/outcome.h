@@ -11,7 +11,9 @@ namespace Outcome {
 constexpr int Success = 0;
 constexpr int Cancelled = 1;
 constexpr int NoSets = 2;
-constexpr int FilesFailed = 3; // every set was processed, but some files could not be copied
+// every set was processed or skipped, but some files could not be copied or some sets were
+// skipped because their sources could not be found
+constexpr int FilesFailed = 3;
 constexpr int WarningDeclined = -1;
 constexpr int DriveCheckDeclined = -2;
 constexpr int DriveMissing = -3;
@@ -21,6 +23,13 @@ constexpr int DriveMissing = -3;
 struct FailedCopy {
     QString source;
     QString destination;
+    QString reason;
+};
+
+// A set the run went past: its source could not be found, and the user chose to go on.
+struct SkippedSet {
+    int number = 0; // counted from 1, as the progress counts the sets
+    QString source;
     QString reason;
 };
 
@@ -39,6 +48,7 @@ struct SyncOutcome {
 
     int code = Outcome::Success;
     QList<FailedCopy> failures;
+    QList<SkippedSet> skippedSets;
     bool changedOnly = false; // the run compared files with their copies
     FileCounts files;
 };
@@ -55,6 +65,9 @@ OutcomeReport outcomeReport(int code);
 // The extra text of the code-64 line logged for each failed copy.
 QString failedCopyLogText(const FailedCopy &failure);
 
+// The extra text of the code-64 line logged for a skipped set.
+QString skippedSetLogText(const SkippedSet &skipped);
+
 // The line logged at the end of a run that copied only new and changed files; empty for a
 // run that copied everything.
 QString fileCountsLogText(const SyncOutcome &outcome);
@@ -62,3 +75,16 @@ QString fileCountsLogText(const SyncOutcome &outcome);
 // The failed copies, one a line with destination and reason, for the details of the
 // errors box: at most maxLines of them, then how many more there are.
 QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines = 300);
+// The details of a run's failure box: the skipped sets, then the failed copies as above.
+QString outcomeDetails(const SyncOutcome &outcome, int maxLines = 300);
+
+// Whether a run ended without doing its work for a reason other than a cancel: the outcomes
+// that desktop notifications tell of.
+bool isFailedOutcome(int code);
+// A desktop notification's title and text for such an outcome.
+QString failedOutcomeSummary();
+QString failedOutcomeNotificationText(const SyncOutcome &outcome);
+
+// The lines a run's end writes to the event log: each skipped set and failed copy, the file
+// counts, then the outcome's own line.
+void logOutcome(const SyncOutcome &outcome);

@@ -77,21 +77,23 @@ QString revisionCopyTarget(SetPlan &plan, const CopyJob &job, const QHash<QStrin
     return job.destination;
 }
 
-// One run over the sets. A step that ends the run gives the outcome; std::nullopt goes on.
+// One run over the sets. A step that ends the run gives the outcome, one that ends only its
+// set gives Outcome::Success; std::nullopt goes on.
 class Run
 {
 public:
     Run(const SettingsRecord &settings, SyncHost &host, const std::atomic<bool> *stopNow,
         SyncOutcome &outcome, SyncPreview *preview)
         : m_settings(settings), m_host(host), m_stopNow(stopNow), m_failures(outcome.failures),
-          m_files(outcome.files), m_preview(preview)
+          m_skipped(outcome.skippedSets), m_files(outcome.files), m_preview(preview)
     {}
 
     int processSet(int number, const SyncSet &set);
     bool stopping() const { return m_stopNow && m_stopNow->load(); }
 
 private:
-    std::optional<int> checkSource(const SyncSet &set, QList<ListedFile> &listing, RunError &listingError);
+    std::optional<int> checkSource(int number, const SyncSet &set, QList<ListedFile> &listing,
+                                   RunError &listingError);
     std::optional<int> checkDrive(const SyncSet &set, const QString &destination);
     std::optional<int> checkSpace(const SyncSet &set, const SetPlan &plan);
     int copyAll(SetPlan &plan);
@@ -104,6 +106,7 @@ private:
     SyncHost &m_host;
     const std::atomic<bool> *m_stopNow;
     QList<FailedCopy> &m_failures;
+    QList<SkippedSet> &m_skipped;
     FileCounts &m_files;
     SyncPreview *m_preview;
     bool m_asked = false;
@@ -126,7 +129,8 @@ bool Run::ask(const QString &question)
     return m_host.askWarning(question);
 }
 
-std::optional<int> Run::checkSource(const SyncSet &set, QList<ListedFile> &listing, RunError &listingError)
+std::optional<int> Run::checkSource(int number, const SyncSet &set, QList<ListedFile> &listing,
+                                    RunError &listingError)
 {
     bool exists = false;
     if (namesFolder(set.source)) {
@@ -135,9 +139,24 @@ std::optional<int> Run::checkSource(const SyncSet &set, QList<ListedFile> &listi
     } else {
         exists = existsAsNormalFile(set.source);
     }
-    if (!exists && m_settings.warnSourceNotFound && !ask(sourceQuestion(set.source)))
+    if (exists || !m_settings.warnSourceNotFound)
+        return std::nullopt;
+    if (!ask(sourceQuestion(set.source)))
         return Outcome::WarningDeclined;
-    return std::nullopt;
+    // Going on means going on with the other sets: a source still not there when the user
+    // answers leaves its set out, and the run tells so at its end.
+    RunError missing;
+    if (namesFolder(set.source)) {
+        missing = listingError = listSourceFolder(set.source, listing);
+        m_asked = false; // listed after the answer already
+    } else {
+        qint64 size = 0;
+        missing = regularFileSize(set.source, size);
+    }
+    if (!missing.isError())
+        return std::nullopt;
+    m_skipped.append({number, set.source, missing.description});
+    return Outcome::Success;
 }
 
 std::optional<int> Run::checkDrive(const SyncSet &set, const QString &destination)
@@ -170,7 +189,7 @@ int Run::processSet(int number, const SyncSet &set)
     const bool folderSource = namesFolder(set.source);
     QList<ListedFile> listing;
     RunError listingError;
-    if (const auto end = checkSource(set, listing, listingError))
+    if (const auto end = checkSource(number, set, listing, listingError))
         return *end;
     const QString destination = folderSource ? folderSetDestination(set.destination) : set.destination;
     if (const auto end = checkDrive(set, destination))
@@ -338,7 +357,7 @@ SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &se
         host.setProgressValue(i + 1);
         host.setPercentText(percentText(i + 1, count));
     }
-    if (!outcome.failures.isEmpty())
+    if (!outcome.failures.isEmpty() || !outcome.skippedSets.isEmpty())
         outcome.code = Outcome::FilesFailed;
     return outcome;
 }

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "countdown.h"
+#include "desktopnotifier.h"
 #include "eventlog.h"
 #include "globals.h"
 #include "helpviewer.h"
@@ -55,6 +56,9 @@ Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
     if (!trayAvailable)
         trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
     m_tray = new SysTray(m_menus.mnuSys, std::move(trayAvailable), this);
+    m_notify = options.notify;
+    if (!m_notify)
+        m_notify = [](const QString &summary, const QString &body) { notifyDesktop(summary, body); };
     connectControls();
     connectMenus();
 
@@ -93,6 +97,7 @@ void Form1::connectControls()
     connect(m_command, &SyncCommand::progress, this, &Form1::applyProgress);
     connect(m_command, &SyncCommand::finished, this, &Form1::onCommandFinished);
     connect(m_tray, &SysTray::doubleClicked, this, &Form1::quickSyncOrShow);
+    connect(m_tray, &SysTray::notificationAreaLost, this, &Form1::onNotificationAreaLost);
 }
 
 void Form1::connectMenus()
@@ -231,6 +236,11 @@ void Form1::onCommandFinished()
 {
     // The next tick returns the window to its idle view.
     m_tmrSync->start();
+    // Nobody watched a scheduled run fail: the desktop tells.
+    const SyncOutcome &outcome = m_command->lastOutcome();
+    if (m_command->lastTrigger() == SyncTrigger::Schedule && isFailedOutcome(outcome.code) &&
+        isHiddenFromUser())
+        m_notify(failedOutcomeSummary(), failedOutcomeNotificationText(outcome));
     if (m_forcedExit && !m_exited)
         close();
 }
@@ -281,6 +291,18 @@ void Form1::HideForm1()
         showMinimized();
     }
     ChangeMnuSysStuff(false);
+}
+
+bool Form1::isHiddenFromUser() const
+{
+    return !isVisible() || isMinimized();
+}
+
+void Form1::onNotificationAreaLost()
+{
+    // Hidden with no icon left, the program could not be reached any more.
+    if (!isVisible() && !m_exited)
+        ShowForm1();
 }
 
 void Form1::ChangeMnuSysStuff(bool form1Visible)

@@ -16,6 +16,8 @@ struct Form1Options {
     SyncRunner runner = realSyncRunner();
     // Whether a notification area exists now; by default Qt's answer.
     std::function<bool()> trayAvailable;
+    // Shows a desktop notification; by default through the session bus.
+    std::function<void(const QString &summary, const QString &body)> notify;
 };
 
 // The main window: the state of automatic synchronization, the countdown or the progress
@@ -87,6 +89,8 @@ private:
     void popUpMainMenu();
     void updateTrayDefaultEntry();
     bool runExitSequence();
+    bool isHiddenFromUser() const;
+    void onNotificationAreaLost();
 
     Form1Controls m_c;
     Form1Menus m_menus;
@@ -94,6 +98,7 @@ private:
     QTimer *m_tmrSyncAnim = nullptr;
     SyncCommand *m_command = nullptr;
     SysTray *m_tray = nullptr;
+    std::function<void(const QString &, const QString &)> m_notify;
     int m_animationFrame = 0;
     // What the window was last told: whether automatic runs are on.
     bool m_folvexEnabled = false;

@@ -78,7 +78,8 @@ bool GuiSyncHost::cancelRequested()
 
 void GuiSyncHost::reportError(const RunError &error)
 {
-    onGuiThread([&] { reportUnexpectedError(error); });
+    // The run's end and the schedule do not wait for the user to read it.
+    onGuiThread([&] { reportUnexpectedErrorWithoutWaiting(error); });
 }
 
 SyncProgress GuiSyncHost::takeProgress()

@@ -60,6 +60,7 @@ bool SyncCommand::start(SyncTrigger trigger)
     }
     m_busy = true;
     m_stopping = false;
+    m_trigger = trigger;
     logEvent(EventCode::StartSynchronization);
     emit started();
 
@@ -132,18 +133,15 @@ void SyncCommand::onRunEnded()
     if (m_gate.isQuestionOpen(m_runNumber))
         messageBoxes().withdraw(cancelQuestion());
 
-    const OutcomeReport report = outcomeReport(m_outcome.code);
-    if (!report.message.isEmpty() && !m_stopping)
-        showMessage(report.message, MessageIcon::Information, MessageButtons::Ok,
-                    failedCopiesDetails(m_outcome.failures));
-    for (const FailedCopy &failure : std::as_const(m_outcome.failures))
-        logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
-    if (const QString counts = fileCountsLogText(m_outcome); !counts.isEmpty())
-        logEvent(EventCode::None, counts);
-    logEvent(report.eventCode, report.eventText);
+    // The end is logged when it happens, and the schedule goes on before the user is told:
+    // the box waits for nobody.
+    logOutcome(m_outcome);
     computeNextSync();
     m_busy = false;
     emit finished();
+    const QString message = outcomeReport(m_outcome.code).message;
+    if (!message.isEmpty() && !m_stopping)
+        m_outcomeBox.show(message, outcomeDetails(m_outcome));
 }
 
 void SyncCommand::publishProgress()

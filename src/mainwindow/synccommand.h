@@ -3,6 +3,7 @@
 #include "cancelgate.h"
 #include "guisynchost.h"
 #include "outcome.h"
+#include "outcomebox.h"
 #include "settingsrecord.h"
 #include "syncset.h"
 #include "userlock.h"
@@ -40,6 +41,9 @@ public:
     bool isBusy() const { return m_busy; }
     // While the worker is running.
     bool isRunning() const { return m_thread != nullptr; }
+    // The last run that ended: how it was started and how it ended.
+    SyncTrigger lastTrigger() const { return m_trigger; }
+    const SyncOutcome &lastOutcome() const { return m_outcome; }
 
     // Starts a run over a snapshot of gSyncSets and gSettings, unless one is going on
     // already. When another process holds the run lock nothing starts, the user is told
@@ -60,7 +64,7 @@ signals:
     // The run is about to begin: the window shows its synchronizing view.
     void started();
     void progress(const SyncProgress &progress);
-    // The outcome has been reported and logged and the next run scheduled.
+    // The outcome has been logged and the next run scheduled; its box comes right after.
     void finished();
 
 private:
@@ -74,6 +78,8 @@ private:
     QTimer m_progressPoll;
     QThread *m_thread = nullptr;
     SyncOutcome m_outcome;
+    OutcomeBox m_outcomeBox;
+    SyncTrigger m_trigger = SyncTrigger::User;
     // Counts the runs, so that a cancel question stays with the run it was asked about.
     quint64 m_runNumber = 0;
     bool m_busy = false;

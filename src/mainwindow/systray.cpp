@@ -6,8 +6,9 @@
 #include <QMenu>
 
 namespace {
-// How often a missing notification area is looked for again.
+// How often a missing notification area is looked for again, and a present one looked at.
 constexpr int RetryIntervalMs = 3000;
+constexpr int WatchIntervalMs = 2000;
 } // namespace
 
 SysTray::SysTray(QMenu *menu, std::function<bool()> available, QObject *parent)
@@ -18,7 +19,9 @@ SysTray::SysTray(QMenu *menu, std::function<bool()> available, QObject *parent)
     m_icon.setContextMenu(menu);
     m_retry.setInterval(RetryIntervalMs);
     m_steadyClock.start();
+    m_watch.setInterval(WatchIntervalMs);
     connect(&m_retry, &QTimer::timeout, this, &SysTray::showWhenAvailable);
+    connect(&m_watch, &QTimer::timeout, this, &SysTray::checkNotificationArea);
     connect(&m_icon, &QSystemTrayIcon::activated, this, &SysTray::handleActivation);
 }
 
@@ -34,7 +37,18 @@ void SysTray::remove()
 {
     m_wanted = false;
     m_retry.stop();
+    m_watch.stop();
     m_icon.hide();
+}
+
+void SysTray::checkNotificationArea()
+{
+    if (!m_wanted || !m_icon.isVisible() || m_available())
+        return;
+    m_watch.stop();
+    m_icon.hide();
+    m_retry.start();
+    emit notificationAreaLost();
 }
 
 bool SysTray::isShown() const
@@ -61,4 +75,5 @@ void SysTray::showWhenAvailable()
         return;
     m_icon.show();
     m_retry.stop();
+    m_watch.start();
 }

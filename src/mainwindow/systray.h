@@ -30,11 +30,16 @@ public:
     bool showsQuickSyncImage() const { return m_quickSyncImage; }
     QSystemTrayIcon &icon() { return m_icon; }
 
+    // Looks whether the notification area the icon is in is still there; when it has gone,
+    // the icon waits for a new one and notificationAreaLost is emitted. Done now and then.
+    void checkNotificationArea();
+
     // What the tray reported; public so that any source of activations can feed it.
     void handleActivation(QSystemTrayIcon::ActivationReason reason);
 
 signals:
     void doubleClicked();
+    void notificationAreaLost();
 
 private:
     void showWhenAvailable();
@@ -42,6 +47,7 @@ private:
     QSystemTrayIcon m_icon;
     std::function<bool()> m_available;
     QTimer m_retry;
+    QTimer m_watch;
     QElapsedTimer m_steadyClock;
     TrayDoubleClick m_doubleClick;
     bool m_wanted = false;

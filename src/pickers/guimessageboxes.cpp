@@ -54,6 +54,15 @@ private:
     }
 };
 
+void setBoxIcon(QMessageBox &box, MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    }
+}
+
 } // namespace
 
 GuiMessageBoxes::GuiMessageBoxes(QObject *parent) : QObject(parent)
@@ -98,6 +107,41 @@ void GuiMessageBoxes::withdraw(const QString &text)
     }
 }
 
+void GuiMessageBoxes::showWithoutWaiting(const QString &key, const QString &text, const QString &details,
+                                         MessageIcon icon)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [=, this] { showWithoutWaiting(key, text, details, icon); }, Qt::QueuedConnection);
+        return;
+    }
+    QPointer<QMessageBox> &box = m_boxesByKey[key];
+    if (!box) {
+        // A window of its own, owned by none: a dialog that closes would take it along, and a
+        // window manager minimizes the boxes of a window with it, where this one would be lost
+        // once the window hides into the notification area.
+        box = new OwnedMessageBox(nullptr);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        // Before the flags: QMessageBox makes itself a dialog again here.
+        box->setWindowModality(Qt::NonModal);
+        box->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowCloseButtonHint);
+        box->setWindowTitle(QStringLiteral("Folvex"));
+        box->setStandardButtons(QMessageBox::Ok);
+    }
+    setBoxIcon(*box, icon);
+    box->setText(text);
+    box->setDetailedText(details);
+    box->show();
+    box->raise();
+}
+
+bool GuiMessageBoxes::isOpen(const QString &key) const
+{
+    const QPointer<QMessageBox> box = m_boxesByKey.value(key);
+    return box && box->isVisible();
+}
+
 MessageAnswer GuiMessageBoxes::showHere(const QString &text, MessageIcon icon, MessageButtons buttons,
                                         const QString &details)
 {
@@ -107,11 +151,7 @@ MessageAnswer GuiMessageBoxes::showHere(const QString &text, MessageIcon icon, M
     box->setText(text);
     if (!details.isEmpty())
         box->setDetailedText(details);
-    switch (icon) {
-    case MessageIcon::Information: box->setIcon(QMessageBox::Information); break;
-    case MessageIcon::Question: box->setIcon(QMessageBox::Question); break;
-    case MessageIcon::Warning: box->setIcon(QMessageBox::Warning); break;
-    }
+    setBoxIcon(*box, icon);
     if (buttons == MessageButtons::YesNo) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box->setDefaultButton(QMessageBox::Yes);

@@ -2,6 +2,7 @@
 
 #include "messageboxservice.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -23,6 +24,13 @@ public:
                                   MessageButtons buttons) override;
     // GUI thread.
     void withdraw(const QString &text) override;
+    // A box that blocks nothing: the main window and the other boxes stay usable while it is
+    // open. It is a window of its own, which stays when the main window is minimized or
+    // hidden. From another thread the box is shown on the GUI thread, without waiting.
+    void showWithoutWaiting(const QString &key, const QString &text, const QString &details,
+                            MessageIcon icon) override;
+    // GUI thread.
+    bool isOpen(const QString &key) const override;
 
     // The window boxes belong to while no window of the program is active, as long as it is
     // shown; none gives such boxes no owner.
@@ -36,4 +44,5 @@ private:
 
     QPointer<QWidget> m_parentWindow;
     QList<QPointer<QMessageBox>> m_openBoxes;
+    QHash<QString, QPointer<QMessageBox>> m_boxesByKey;
 };

@@ -88,19 +88,23 @@ void TestCliParts::arguments_data()
     QTest::addColumn<bool>("quiet");
     QTest::addColumn<bool>("help");
     QTest::addColumn<bool>("version");
+    QTest::addColumn<bool>("notify");
 
-    QTest::newRow("none") << QStringList() << true << false << false << false << false;
+    QTest::newRow("none") << QStringList() << true << false << false << false << false << false;
     QTest::newRow("yes and quiet") << QStringList{QStringLiteral("--yes"), QStringLiteral("-q")} << true
-                                   << true << true << false << false;
-    QTest::newRow("short yes") << QStringList{QStringLiteral("-y")} << true << true << false << false
+                                   << true << true << false << false << false;
+    QTest::newRow("short yes") << QStringList{QStringLiteral("-y")} << true << true << false << false << false
                                << false;
-    QTest::newRow("help") << QStringList{QStringLiteral("-h")} << true << false << false << true << false;
+    QTest::newRow("help") << QStringList{QStringLiteral("-h")} << true << false << false << true << false
+                          << false;
     QTest::newRow("version") << QStringList{QStringLiteral("--version")} << true << false << false << false
-                             << true;
+                             << true << false;
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--force")} << false << false << false
-                                    << false << false;
+                                    << false << false << false;
     QTest::newRow("stray argument") << QStringList{QStringLiteral("now")} << false << false << false << false
-                                    << false;
+                                    << false << false;
+    QTest::newRow("notify") << QStringList{QStringLiteral("--notify"), QStringLiteral("--quiet")} << true
+                            << false << true << false << false << true;
 }
 
 void TestCliParts::arguments()
@@ -119,6 +123,7 @@ void TestCliParts::arguments()
     QTEST(options.quiet, "quiet");
     QTEST(options.help, "help");
     QTEST(options.version, "version");
+    QTEST(options.notify, "notify");
 }
 
 void TestCliParts::versionText()
@@ -167,6 +172,7 @@ void TestCliParts::helpPromisesTheStatusOfEachEnd_data()
         << "No to the question after a failed check" << exitStatusFor(Outcome::DriveCheckDeclined);
     QTest::newRow("no drive") << "names no disk" << exitStatusFor(Outcome::DriveMissing);
     QTest::newRow("files failed") << "files not copied" << exitStatusFor(Outcome::FilesFailed);
+    QTest::newRow("set skipped") << "a set skipped" << exitStatusFor(Outcome::FilesFailed);
     QTest::newRow("file not found") << "an unexpected error" << exitStatusFor(ErrorNumber::FileNotFound);
     QTest::newRow("device error") << "an unexpected error" << exitStatusFor(ErrorNumber::DeviceIo);
     QTest::newRow("another run") << "another synchronization is in progress"

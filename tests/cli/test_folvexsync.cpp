@@ -16,6 +16,7 @@ private slots:
     void missingSourceIsAnsweredNoWithoutATerminal();
     void yesAnswersTheQuestion();
     void quietNoStillSaysWhichQuestion();
+    void yesGoesPastAMissingSourceToTheNextSet();
     void failingCopyEndsWithFourAndIsLogged();
     void unexpectedErrorIsPrintedAndLogged();
     void unreadableSetFileIsReportedAndTheRunGoesOn();
@@ -121,6 +122,32 @@ void TestFolvexSync::quietNoStillSaysWhichQuestion()
     QCOMPARE(run.out, QString());
     QVERIFY(run.err.contains(QStringLiteral("the following source file cannot be found")));
     QVERIFY(run.err.contains(outcomeReport(Outcome::WarningDeclined).message));
+}
+
+void TestFolvexSync::yesGoesPastAMissingSourceToTheNextSet()
+{
+    TempConfig config;
+    saveRunSettings(config);
+    const QString destination = config.root() + QStringLiteral("/dst/");
+    QVERIFY(QDir().mkpath(destination));
+    const QString missing = config.root() + QStringLiteral("/unplugged/");
+    QCOMPARE(saveSyncSets({cliSet(missing, destination),
+                           cliSet(config.writeFile(QStringLiteral("b.txt"), "b"), destination)}),
+             0);
+    const SyncRun run = runFolvexSync({QStringLiteral("--yes")});
+    QCOMPARE(run.exitCode, 4);
+    QCOMPARE(folderEntries(destination), QStringList{QStringLiteral("b.txt")});
+    const QString skipped =
+        QStringLiteral("Skipped set 1: its source ") + missing + QStringLiteral(" cannot be found - ");
+    QVERIFY2(run.err.contains(QLatin1Char('\n') + skipped), qPrintable(run.err));
+    QVERIFY(run.err.startsWith(QStringLiteral("Folvex encountered errors")));
+    QVERIFY(!run.err.contains(QStringLiteral("unexpected error")));
+    const QStringList log = logTexts(config);
+    QCOMPARE(log.size(), 3);
+    QVERIFY2(log.at(1).startsWith(QStringLiteral("Error occured while synchronizing - ") + skipped),
+             qPrintable(log.at(1)));
+    QCOMPARE(log.at(2),
+             QStringLiteral("Error occured while synchronizing - Unexpected error(s) encountered"));
 }
 
 void TestFolvexSync::failingCopyEndsWithFourAndIsLogged()

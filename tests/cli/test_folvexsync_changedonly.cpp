@@ -151,7 +151,7 @@ void TestFolvexSyncChangedOnly::dryRunPrintsThePlanAndWritesNothing()
     QCOMPARE(dry.err, outcomeReport(Outcome::WarningDeclined).message + QLatin1Char('\n'));
     QCOMPARE(config.logLines(), QStringList());
 
-    // -n with --yes goes on past the question, and ends on the missing folder as the run would.
+    // -n with --yes goes on past the question and skips the missing folder's set, as the run would.
     const SyncRun dryYes = runFolvexSync({QStringLiteral("-n"), QStringLiteral("--yes")});
     QCOMPARE(treeSnapshot(config.root()), before);
     QVERIFY(dryYes.out.contains(QStringLiteral("Continue with synchronization? [y/n] yes (--yes)\n")));

@@ -96,3 +96,51 @@ start_display_with() {
     done
     return 1
 }
+
+# Ends the test with CTest's skip status when one of the tools named is not installed.
+skip_without_tools() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "SKIP: $tool is not installed"
+            exit 77
+        fi
+    done
+}
+
+# trayer's notification area, on the display already started; its process in $trayer_pid.
+panel_ready() {
+    xwininfo -root -tree | grep -q '"panel"'
+}
+start_trayer() {
+    trayer --edge top --align right --widthtype pixel --width 160 --height 24 --SetDockType true \
+        >"$work/trayer.out" 2>&1 &
+    trayer_pid=$!
+    pids+=($trayer_pid)
+    wait_for 100 panel_ready
+}
+
+# A configuration in $config (below $work) for runs every minute, with the event log in
+# $work/events.log, a private runtime folder and a source folder holding one file; and the
+# set file's path in $sets. Write a set with write_set <destination>.
+make_minutely_config() {
+    config="$work/config"
+    sets="$config/Harbelin/Folvex/syncset.data"
+    mkdir -p "$config/Harbelin/Folvex" "$work/runtime" "$work/source"
+    chmod 700 "$work/runtime"
+    printf 'one\n' >"$work/source/one.txt"
+    cat >"$config/Harbelin/Folvex.conf" <<CONF
+[General]
+advstar=0
+advevlo=1
+advevfi=$work/events.log
+folvexe=1
+timrecb=1
+timrecm=1
+CONF
+}
+# One set from the source folder to the destination given; "nowhere/" names no disk, so a
+# run over it fails at once, without a question.
+write_set() {
+    printf '1\x19%s\x19%s\x19False\x19\x19\r\n' "$work/source/" "$1" >"$sets"
+}

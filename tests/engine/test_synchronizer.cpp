@@ -20,6 +20,8 @@ private slots:
     void cancelRequestIsClearedWhenARunStarts();
     void sourceQuestion_data();
     void sourceQuestion();
+    void missingSourceSkipsOnlyItsSet_data();
+    void missingSourceSkipsOnlyItsSet();
     void folderIsReadAgainAfterAQuestion();
     void destinationQuestion_data();
     void destinationQuestion();
@@ -143,8 +145,8 @@ void TestSynchronizer::sourceQuestion_data()
 
     QTest::newRow("missing file, No")
         << "missing-file" << true << false << true << Outcome::WarningDeclined << QStringList();
-    QTest::newRow("missing file, Yes: file not found")
-        << "missing-file" << true << true << true << ErrorNumber::FileNotFound << QStringList();
+    QTest::newRow("missing file, Yes: set skipped")
+        << "missing-file" << true << true << true << Outcome::FilesFailed << QStringList();
     QTest::newRow("missing file, warning off")
         << "missing-file" << false << false << false << ErrorNumber::FileNotFound << QStringList();
     QTest::newRow("folder of subfolders, Yes")
@@ -157,10 +159,12 @@ void TestSynchronizer::sourceQuestion_data()
     QTest::newRow("folder of one hidden file, warning off")
         << "hidden-only" << false << false << false << Outcome::Success
         << QStringList{QStringLiteral(".profile")};
-    QTest::newRow("missing folder, Yes: path not found")
-        << "missing-folder" << true << true << true << ErrorNumber::PathNotFound << QStringList();
+    QTest::newRow("missing folder, warning off: path not found")
+        << "missing-folder" << false << false << false << ErrorNumber::PathNotFound << QStringList();
+    QTest::newRow("missing folder, Yes: set skipped")
+        << "missing-folder" << true << true << true << Outcome::FilesFailed << QStringList();
     QTest::newRow("relative file source is never found")
-        << "relative-file" << true << true << true << ErrorNumber::FileNotFound << QStringList();
+        << "relative-file" << true << true << true << Outcome::FilesFailed << QStringList();
     QTest::newRow("hidden file source asks, then copies")
         << "hidden-file" << true << true << true << Outcome::Success
         << QStringList{QStringLiteral(".bashrc")};
@@ -209,7 +213,51 @@ void TestSynchronizer::sourceQuestion()
     if (stoppedByError)
         QCOMPARE(host.errors.first().number, code);
     // The progress advances for a set that copied nothing, too.
-    QCOMPARE(host.values, code == Outcome::Success ? QList<int>{1} : QList<int>());
+    const bool setDone = code == Outcome::Success || code == Outcome::FilesFailed;
+    QCOMPARE(host.values, setDone ? QList<int>{1} : QList<int>());
+    // A set gone past is named, with the reason, and nothing else failed.
+    QCOMPARE(outcome.skippedSets.size(), code == Outcome::FilesFailed ? 1 : 0);
+    if (code == Outcome::FilesFailed) {
+        QCOMPARE(outcome.skippedSets.first().number, 1);
+        QCOMPARE(outcome.skippedSets.first().source, source);
+        QVERIFY(!outcome.skippedSets.first().reason.isEmpty());
+        QVERIFY(outcome.failures.isEmpty());
+    }
+}
+
+void TestSynchronizer::missingSourceSkipsOnlyItsSet_data()
+{
+    QTest::addColumn<bool>("folderSource");
+    QTest::newRow("file source") << false;
+    QTest::newRow("folder source") << true;
+}
+
+void TestSynchronizer::missingSourceSkipsOnlyItsSet()
+{
+    QFETCH(bool, folderSource);
+    SyncFolders dirs;
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    const QString missing =
+        folderSource ? dirs.path(QStringLiteral("unplugged/")) : dirs.path(QStringLiteral("gone.txt"));
+    const QList<SyncSet> sets{makeSet(dirs.file(QStringLiteral("src/one.txt"), "1"), destination),
+                              makeSet(missing, destination),
+                              makeSet(dirs.file(QStringLiteral("src/three.txt"), "3"), destination)};
+    ScriptedSyncHost host;
+    host.answers = {true};
+
+    const SyncOutcome outcome = synchronizeSets(sets, SettingsRecord(), host);
+    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(host.questions, QStringList{sourceQuestionText(missing)});
+    QVERIFY(host.errors.isEmpty());
+    QCOMPARE(SyncFolders::entries(destination),
+             (QStringList{QStringLiteral("one.txt"), QStringLiteral("three.txt")}));
+    QCOMPARE(host.values, (QList<int>{1, 2, 3}));
+    QCOMPARE(outcome.skippedSets.size(), 1);
+    QCOMPARE(outcome.skippedSets.first().number, 2);
+    QCOMPARE(outcome.skippedSets.first().source, missing);
+    const QString line = skippedSetLogText(outcome.skippedSets.first());
+    QVERIFY2(line.contains(QStringLiteral("set 2")) && line.contains(missing), qPrintable(line));
+    QCOMPARE(outcomeDetails(outcome), line);
 }
 
 void TestSynchronizer::folderIsReadAgainAfterAQuestion()

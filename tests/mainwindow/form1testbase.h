@@ -28,6 +28,7 @@ protected:
         setClock(clock.get());
         run = ScriptedRunner();
         trayAvailable = true;
+        notifications.clear();
     }
 
     void tearDownEach()
@@ -43,6 +44,9 @@ protected:
         Form1Options options;
         options.runner = run.runner();
         options.trayAvailable = [this] { return trayAvailable; };
+        options.notify = [this](const QString &summary, const QString &body) {
+            notifications.append({summary, body});
+        };
         form = std::make_unique<Form1>(options);
         return *form;
     }
@@ -70,4 +74,6 @@ protected:
     std::unique_ptr<Form1> form;
     ScriptedRunner run;
     bool trayAvailable = true;
+    // The desktop notifications the window sent: summary and body.
+    QList<QPair<QString, QString>> notifications;
 };

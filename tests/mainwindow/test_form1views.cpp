@@ -37,6 +37,7 @@ private slots:
     void minimizingHides();
     void minimizingWithADialogOpenRestores();
     void withoutTrayHidingMinimizes();
+    void lostNotificationAreaShowsTheHiddenWindow();
     void menuEntries_data();
     void menuEntries();
     void trayDefaultEntryAndPicture();
@@ -277,6 +278,28 @@ void TestForm1Views::withoutTrayHidingMinimizes()
     trayAvailable = true;
     QTRY_VERIFY_WITH_TIMEOUT(f.sysTray().isShown(), 10000);
     f.ShowForm1();
+    f.HideForm1();
+    QVERIFY(!f.isVisible());
+}
+
+void TestForm1Views::lostNotificationAreaShowsTheHiddenWindow()
+{
+    Form1 &f = makeForm();
+    f.show();
+    f.ShowForm1();
+    f.HideForm1();
+    QVERIFY(!f.isVisible());
+    // While the area is there nothing changes.
+    f.sysTray().checkNotificationArea();
+    QVERIFY(!f.isVisible());
+    // The area goes: the window is looked after without being asked.
+    trayAvailable = false;
+    QTRY_VERIFY_WITH_TIMEOUT(f.isVisible(), 10000);
+    QVERIFY(!f.isMinimized());
+    QVERIFY(!child<QAction>("mnuSysShow")->isEnabled());
+    // A new area takes the icon again, and so the window can hide into it.
+    trayAvailable = true;
+    QTRY_VERIFY_WITH_TIMEOUT(f.sysTray().isShown(), 10000);
     f.HideForm1();
     QVERIFY(!f.isVisible());
 }

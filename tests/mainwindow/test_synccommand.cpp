@@ -1,5 +1,7 @@
 #include "form1testbase.h"
 #include "outcome.h"
+#include "outcomebox.h"
+#include "runerror.h"
 #include "userlock.h"
 
 #include <QAction>
@@ -11,7 +13,8 @@
 #include <QDir>
 #include <QFile>
 
-// Records, with every box, the event-log lines written before it was shown.
+// Records, with every box, the event-log lines written before it was shown, and lets a test
+// look around at that moment.
 class LogWatchingBoxes : public ScriptedMessageBoxes
 {
 public:
@@ -22,7 +25,16 @@ public:
         linesBeforeBox.append(m_config.logLines().size());
         return ScriptedMessageBoxes::showWithDetails(text, details, icon, buttons);
     }
+    void showWithoutWaiting(const QString &key, const QString &text, const QString &details,
+                            MessageIcon icon) override
+    {
+        linesBeforeBox.append(m_config.logLines().size());
+        if (onBox)
+            onBox();
+        ScriptedMessageBoxes::showWithoutWaiting(key, text, details, icon);
+    }
     QList<qsizetype> linesBeforeBox;
+    std::function<void()> onBox;
 
 private:
     const TempConfig &m_config;
@@ -45,6 +57,10 @@ private slots:
     void realFolderSet();
     void runWorksOnASnapshot();
     void progressReachesTheWindowWithoutFlooding();
+    void outcomeBoxHoldsNoLaterRun();
+    void unexpectedErrorBoxWaitsForNobody();
+    void desktopNotification_data();
+    void desktopNotification();
     void runLockHeldElsewhere();
     void scheduledRunWithTheLockHeldElsewhere();
     void runByHandWhileDisabledLeavesItDisabled();
@@ -111,6 +127,12 @@ void TestSyncCommand::outcomes()
     run.setOutcome(code, failed);
     Form1 &f = makeForm();
     QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+    bool tickingAtBox = false;
+    QDateTime nextSyncAtBox;
+    watching.onBox = [&] {
+        tickingAtBox = child<QTimer>("tmrSync")->isActive();
+        nextSyncAtBox = gNextSync;
+    };
 
     child<QPushButton>("cmdForceSynchronization")->click();
     QVERIFY(waitForRunEnd(finished));
@@ -121,8 +143,12 @@ void TestSyncCommand::outcomes()
         QCOMPARE(watching.texts(), QStringList{message});
         QCOMPARE(watching.shown()[0].icon, MessageIcon::Information);
         QCOMPARE(watching.shown()[0].buttons, MessageButtons::Ok);
-        // The box comes before the end of the run is logged.
-        QCOMPARE(watching.linesBeforeBox, QList<qsizetype>{1});
+        // The box waits for nobody, and comes after the end of the run is logged, the next
+        // run scheduled and the tick going again.
+        QCOMPARE(watching.shown()[0].key, OutcomeBox::key());
+        QCOMPARE(watching.linesBeforeBox, QList<qsizetype>{1 + endLines.size()});
+        QVERIFY(tickingAtBox);
+        QCOMPARE(nextSyncAtBox, start.addSecs(15 * 60));
     }
     QCOMPARE(logTail(), QStringList{"Start synchronization operation"} + endLines);
     QCOMPARE(gNextSync, start.addSecs(15 * 60));
@@ -270,6 +296,118 @@ void TestSyncCommand::progressReachesTheWindowWithoutFlooding()
     QCOMPARE(child<QProgressBar>("pbarSyncStatus")->value(), 2);
     // The window picks the progress up at its own pace, not once per file.
     QVERIFY2(progress.count() < FileCount / 10, qPrintable(QString::number(progress.count())));
+}
+
+void TestSyncCommand::outcomeBoxHoldsNoLaterRun()
+{
+    gSettings.enabled = true;
+    run.setOutcome(Outcome::DriveMissing);
+    Form1 &f = makeForm();
+    QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+    const QStringList texts{errorsMessage(), OutcomeBox::text(errorsMessage(), 2),
+                            OutcomeBox::text(errorsMessage(), 3), errorsMessage()};
+    for (int runs = 1; runs <= 4; ++runs) {
+        // The user reads the box only before the fourth run.
+        if (runs == 4)
+            boxes->closeBox(OutcomeBox::key());
+        // Each scheduled moment comes while the box of the last run stands open.
+        clock->setNow(gNextSync);
+        f.tmrSyncTick();
+        QVERIFY(waitForRunEnd(finished));
+        finished.clear();
+        QCOMPARE(run.state().calls.load(), runs);
+        QCOMPARE(boxes->shown().size(), runs);
+        QCOMPARE(boxes->shown().constLast().key, OutcomeBox::key());
+        QCOMPARE(boxes->shown().constLast().text, texts[runs - 1]);
+        QVERIFY(boxes->isOpen(OutcomeBox::key()));
+        clock->advanceSeconds(1);
+        f.tmrSyncTick();
+    }
+    QCOMPARE(config->logLines().filter(QStringLiteral("Unexpected error(s) encountered")).size(), 4);
+    QVERIFY(
+        OutcomeBox::text(errorsMessage(), 2)
+            .endsWith(QStringLiteral("\r\n\r\n2 runs have not completed successfully since this message was "
+                                     "first shown; it tells of the latest.")));
+}
+
+void TestSyncCommand::unexpectedErrorBoxWaitsForNobody()
+{
+    run.setOutcome(57);
+    run.state().body = [](SyncHost &host, const std::atomic<bool> *) {
+        host.reportError(RunError{ErrorNumber::DeviceIo, QStringLiteral("Input/output error")});
+    };
+    Form1 &f = makeForm();
+    QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+    f.synchronize();
+    QVERIFY(waitForRunEnd(finished));
+    // The run's own box does not hold it: both boxes stand, and the run's end is logged.
+    const QList<ScriptedMessageBoxes::Shown> shown = boxes->shown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].text, QStringLiteral("An unexpected error has occured. 57 - Input/output error"));
+    QVERIFY(!shown[0].key.isEmpty());
+    QCOMPARE(shown[0].icon, MessageIcon::Warning);
+    QCOMPARE(shown[1].text, errorsMessage());
+    QVERIFY(boxes->isOpen(shown[0].key));
+    QVERIFY(logTail().contains(
+        QStringLiteral("Unexpected error has occured - 57 - Input/output error - Folvex")));
+    QCOMPARE(logTail().constLast(),
+             QStringLiteral("Error occured while synchronizing - Unexpected error(s) encountered"));
+}
+
+void TestSyncCommand::desktopNotification_data()
+{
+    QTest::addColumn<bool>("scheduled");
+    QTest::addColumn<QString>("window"); // shown, hidden or minimized
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("notified");
+    QTest::newRow("scheduled, hidden, files failed") << true << "hidden" << int(Outcome::FilesFailed) << true;
+    QTest::newRow("scheduled, minimized, drive missing")
+        << true << "minimized" << int(Outcome::DriveMissing) << true;
+    QTest::newRow("scheduled, hidden, warning declined")
+        << true << "hidden" << int(Outcome::WarningDeclined) << true;
+    QTest::newRow("scheduled, hidden, success") << true << "hidden" << int(Outcome::Success) << false;
+    QTest::newRow("scheduled, hidden, cancelled") << true << "hidden" << int(Outcome::Cancelled) << false;
+    QTest::newRow("scheduled, shown, files failed") << true << "shown" << int(Outcome::FilesFailed) << false;
+    QTest::newRow("by hand, hidden, files failed") << false << "hidden" << int(Outcome::FilesFailed) << false;
+}
+
+void TestSyncCommand::desktopNotification()
+{
+    QFETCH(bool, scheduled);
+    QFETCH(QString, window);
+    QFETCH(int, code);
+    QFETCH(bool, notified);
+    gSettings.enabled = true;
+    const QList<FailedCopy> failed{
+        {QStringLiteral("/s/a"), QStringLiteral("/d/a"), QStringLiteral("Permission denied")}};
+    run.setOutcome(code, code == Outcome::FilesFailed ? failed : QList<FailedCopy>());
+    Form1 &f = makeForm();
+    f.show();
+    f.ShowForm1();
+    if (window == QLatin1String("hidden"))
+        f.HideForm1();
+    if (window == QLatin1String("minimized")) {
+        // Without a notification area hiding minimizes.
+        trayAvailable = false;
+        f.HideForm1();
+    }
+    QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+    if (scheduled) {
+        clock->setNow(gNextSync);
+        f.tmrSyncTick();
+    } else {
+        f.synchronize();
+    }
+    QVERIFY(waitForRunEnd(finished));
+    QCOMPARE(notifications.size(), notified ? 1 : 0);
+    if (notified) {
+        QCOMPARE(notifications[0].first, QStringLiteral("Folvex: synchronization failed"));
+        QVERIFY2(
+            notifications[0].second.startsWith(outcomeReport(code).message.section(QLatin1Char('\r'), 0, 0)),
+            qPrintable(notifications[0].second));
+        if (code == Outcome::FilesFailed)
+            QVERIFY(notifications[0].second.endsWith(QStringLiteral("1 file(s) not copied.")));
+    }
 }
 
 void TestSyncCommand::runLockHeldElsewhere()

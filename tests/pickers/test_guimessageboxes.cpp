@@ -46,7 +46,24 @@ private slots:
     void boxBelongsToTheActiveWindow_data();
     void boxBelongsToTheActiveWindow();
     void withdrawTakesBackOneQuestion();
+    void boxWithoutWaitingBlocksNothing();
+    void boxWithoutWaitingTakesTheNewerText();
 };
+
+namespace {
+
+// The message boxes on the screen.
+QList<QMessageBox *> visibleBoxes()
+{
+    QList<QMessageBox *> found;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
+            found.append(box);
+    }
+    return found;
+}
+
+} // namespace
 
 void TestGuiMessageBoxes::boxBelongsToTheActiveWindow_data()
 {
@@ -126,6 +143,62 @@ void TestGuiMessageBoxes::withdrawTakesBackOneQuestion()
     });
     QCOMPARE(boxes.show(question, MessageIcon::Question, MessageButtons::YesNo), MessageAnswer::No);
     QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestGuiMessageBoxes::boxWithoutWaitingBlocksNothing()
+{
+    GuiMessageBoxes boxes;
+    QWidget mainWindow;
+    mainWindow.show();
+    boxes.setParentWindow(&mainWindow);
+    const QString key = QStringLiteral("outcome");
+    QVERIFY(!boxes.isOpen(key));
+    // It returns at once, with the box standing and nothing modal.
+    boxes.showWithoutWaiting(key, QStringLiteral("It failed."), QStringLiteral("a.txt"),
+                             MessageIcon::Information);
+    const QList<QMessageBox *> shown = visibleBoxes();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(boxes.isOpen(key));
+    QCOMPARE(shown[0]->text(), QStringLiteral("It failed."));
+    QCOMPARE(shown[0]->detailedText(), QStringLiteral("a.txt"));
+    QCOMPARE(shown[0]->windowTitle(), QStringLiteral("Folvex"));
+    QCOMPARE(shown[0]->windowModality(), Qt::NonModal);
+    // A window of its own, which minimizing the main window does not take along.
+    QCOMPARE(shown[0]->parentWidget(), nullptr);
+    QCOMPARE(shown[0]->windowType(), Qt::Window);
+    QVERIFY(!QApplication::activeModalWidget());
+    // OK closes it for good.
+    QPointer<QMessageBox> box = shown[0];
+    box->button(QMessageBox::Ok)->click();
+    QVERIFY(!boxes.isOpen(key));
+    QTRY_VERIFY(!box);
+}
+
+void TestGuiMessageBoxes::boxWithoutWaitingTakesTheNewerText()
+{
+    GuiMessageBoxes boxes;
+    const QString key = QStringLiteral("outcome");
+    boxes.showWithoutWaiting(key, QStringLiteral("first"), QStringLiteral("a.txt"), MessageIcon::Information);
+    QPointer<QMessageBox> first = visibleBoxes().value(0);
+    QVERIFY(first);
+    boxes.showWithoutWaiting(key, QStringLiteral("second"), QString(), MessageIcon::Warning);
+    QCOMPARE(visibleBoxes().size(), 1);
+    QCOMPARE(visibleBoxes()[0], first.data());
+    QCOMPARE(first->text(), QStringLiteral("second"));
+    QVERIFY(first->detailedText().isEmpty());
+    QCOMPARE(first->icon(), QMessageBox::Warning);
+    // Another key has a box of its own.
+    boxes.showWithoutWaiting(QStringLiteral("error"), QStringLiteral("other"), QString(),
+                             MessageIcon::Warning);
+    QCOMPARE(visibleBoxes().size(), 2);
+    // Once closed, the next outcome opens a new box.
+    first->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(!first);
+    boxes.showWithoutWaiting(key, QStringLiteral("third"), QString(), MessageIcon::Information);
+    QCOMPARE(visibleBoxes().size(), 2);
+    QVERIFY(boxes.isOpen(key));
+    for (QMessageBox *box : visibleBoxes())
+        box->close();
 }
 
 QTEST_MAIN(TestGuiMessageBoxes)

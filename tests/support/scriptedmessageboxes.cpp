@@ -27,6 +27,27 @@ MessageAnswer ScriptedMessageBoxes::showWithDetails(const QString &text, const Q
     return m_defaultAnswer;
 }
 
+void ScriptedMessageBoxes::showWithoutWaiting(const QString &key, const QString &text, const QString &details,
+                                              MessageIcon icon)
+{
+    QMutexLocker lock(&m_mutex);
+    m_shown.append({text, icon, MessageButtons::Ok, details, key});
+    if (!m_openKeys.contains(key))
+        m_openKeys.append(key);
+}
+
+bool ScriptedMessageBoxes::isOpen(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_openKeys.contains(key);
+}
+
+void ScriptedMessageBoxes::closeBox(const QString &key)
+{
+    QMutexLocker lock(&m_mutex);
+    m_openKeys.removeAll(key);
+}
+
 void ScriptedMessageBoxes::answerNext(MessageAnswer answer)
 {
     QMutexLocker lock(&m_mutex);
@@ -59,4 +80,5 @@ void ScriptedMessageBoxes::clear()
     QMutexLocker lock(&m_mutex);
     m_shown.clear();
     m_answers.clear();
+    m_openKeys.clear();
 }

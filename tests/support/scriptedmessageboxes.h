@@ -16,6 +16,7 @@ public:
         MessageIcon icon;
         MessageButtons buttons;
         QString details; // the text behind "Show Details...", empty for none
+        QString key;     // for a box shown without waiting; empty for one that waited
     };
 
     ScriptedMessageBoxes();
@@ -24,6 +25,12 @@ public:
     MessageAnswer show(const QString &text, MessageIcon icon, MessageButtons buttons) override;
     MessageAnswer showWithDetails(const QString &text, const QString &details, MessageIcon icon,
                                   MessageButtons buttons) override;
+    // Recorded like any other box, and open until closeBox(key).
+    void showWithoutWaiting(const QString &key, const QString &text, const QString &details,
+                            MessageIcon icon) override;
+    bool isOpen(const QString &key) const override;
+    // The user closes the box shown under key.
+    void closeBox(const QString &key);
 
     // Queues the answers to the next questions; when none is queued a question gets
     // the default answer.
@@ -38,5 +45,6 @@ private:
     mutable QMutex m_mutex;
     QList<Shown> m_shown;
     QList<MessageAnswer> m_answers;
+    QStringList m_openKeys;
     MessageAnswer m_defaultAnswer = MessageAnswer::No;
 };
