@@ -42,7 +42,8 @@ void readSettingsAndSets(Console &console, const CliOptions &options)
     if (options.dryRun)
         gSettings.advanced.eventLog.enabled = false;
     // Like the program's start-up: the reader has reported the error; go on with what loaded.
-    const qint32 loaded = loadSyncSets(gSyncSets);
+    const qint32 loaded =
+        loadSyncSets(gSyncSets, options.dryRun ? SetFileCopy::WriteNothing : SetFileCopy::Keep);
     if (loaded != 0 && loaded != ErrorNumber::FileNotFound)
         console.error(setFileErrorMessage());
 }

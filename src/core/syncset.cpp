@@ -139,7 +139,7 @@ QString syncSetLine(const SyncSet &set)
     return fields.join(syncSetFieldSeparator);
 }
 
-qint32 loadSyncSets(QList<SyncSet> &list)
+qint32 loadSyncSets(QList<SyncSet> &list, SetFileCopy copy)
 {
     QByteArray data;
     const RunError readError = readWholeFile(syncSetFilePath(), data);
@@ -172,7 +172,8 @@ qint32 loadSyncSets(QList<SyncSet> &list)
             firstError = lineError;
     }
     if (firstError.isError()) {
-        keepBackupOf(data);
+        if (copy == SetFileCopy::Keep)
+            keepBackupOf(data);
         reportUnexpectedError(firstError);
     }
     return firstError.number;

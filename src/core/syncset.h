@@ -29,10 +29,14 @@ QString convertFilterArray2String(const QStringList &sArray);
 // Replaces sArray by the pieces of sString split at every ";" ("" gives one empty pattern).
 void convertString2FilterArray(const QString &sString, QStringList &sArray);
 
+// Whether reading a set file that cannot be read whole may keep a copy of it.
+enum class SetFileCopy { Keep, WriteNothing };
+
 // Reads the set file into list. Returns 0, 53 when there is no file (list untouched), or the
 // number of the first error, which has been shown and logged. Every readable line is kept;
-// an unreadable file is first copied to "syncset.data.bak" beside it.
-qint32 loadSyncSets(QList<SyncSet> &list);
+// an unreadable file is first copied to "syncset.data.bak" beside it, unless the reader
+// writes nothing (a dry run).
+qint32 loadSyncSets(QList<SyncSet> &list, SetFileCopy copy = SetFileCopy::Keep);
 // Writes the set file safely; an empty list removes it. Returns 0 or the error's number,
 // which has been shown and logged.
 qint32 saveSyncSets(const QList<SyncSet> &list);

@@ -2,6 +2,7 @@
 
 #include "unsupportedmethods.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <stdio.h>
@@ -10,9 +11,15 @@
 
 namespace {
 
-enum class ClaimMethod { RenameNoReplace, Link };
+UnsupportedMethods<NameClaim> unsupportedClaims;
+std::atomic<int> fastestAllowedClaim{int(NameClaim::RenameNoReplace)};
 
-UnsupportedMethods<ClaimMethod> unsupportedClaims;
+// Whether method may be tried for the name in folder on device.
+bool mayTry(dev_t device, const QByteArray &folder, NameClaim method)
+{
+    return int(method) >= fastestAllowedClaim.load(std::memory_order_relaxed) &&
+           !unsupportedClaims.has(device, folder, method);
+}
 
 bool renameFlagUnsupported(int err)
 {
@@ -37,9 +44,9 @@ struct Refusals {
     void remember(dev_t device, const QByteArray &folder) const
     {
         if (rename)
-            unsupportedClaims.add(device, folder, ClaimMethod::RenameNoReplace);
+            unsupportedClaims.add(device, folder, NameClaim::RenameNoReplace);
         if (link)
-            unsupportedClaims.add(device, folder, ClaimMethod::Link);
+            unsupportedClaims.add(device, folder, NameClaim::Link);
     }
 };
 
@@ -60,7 +67,7 @@ Placement placeWithoutReplacing(const QByteArray &temporaryPath, const QByteArra
         return Placement::Failed;
     };
 
-    if (!unsupportedClaims.has(device, folder, ClaimMethod::RenameNoReplace)) {
+    if (mayTry(device, folder, NameClaim::RenameNoReplace)) {
         if (::renameat2(AT_FDCWD, temporaryPath.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) ==
             0)
             return ended(Placement::Placed);
@@ -70,7 +77,7 @@ Placement placeWithoutReplacing(const QByteArray &temporaryPath, const QByteArra
             return failed(errno);
         refused.rename = true;
     }
-    if (!unsupportedClaims.has(device, folder, ClaimMethod::Link)) {
+    if (mayTry(device, folder, NameClaim::Link)) {
         if (::link(temporaryPath.constData(), path.constData()) == 0) {
             // A temporary name left behind by a failed unlink is cleared as stale later.
             ::unlink(temporaryPath.constData());
@@ -93,6 +100,11 @@ Placement placeWithoutReplacing(const QByteArray &temporaryPath, const QByteArra
     if (::rename(temporaryPath.constData(), path.constData()) != 0)
         return failed(errno);
     return ended(Placement::Placed);
+}
+
+void limitNameClaims(NameClaim fastest)
+{
+    fastestAllowedClaim.store(int(fastest), std::memory_order_relaxed);
 }
 
 RunError placementError(int err, const QByteArray &temporaryPath, const QString &destination)

@@ -21,6 +21,14 @@ Placement placeWithoutReplacing(const QByteArray &temporaryPath, const QByteArra
                                 const QByteArray &folder, dev_t device, const QString &destination,
                                 RunError &error);
 
+// How a name that must be free is claimed, fastest first: a rename that never replaces, a
+// hard link, or a question to the file system just before a plain rename.
+enum class NameClaim { RenameNoReplace, Link, CheckThenRename };
+
+// Keeps every later placement from the claims faster than fastest, so that tests reach the
+// slower ones that some file systems leave as the only way. All are allowed at the start.
+void limitNameClaims(NameClaim fastest);
+
 // The error of a rename or link of the temporary file temporaryPath to destination that
 // failed with err. A name the destination's file system refuses (FAT and exFAT refuse
 // : * ? " < > | \ and more) is error 52, "Bad file name or number", saying so; some file

@@ -95,10 +95,11 @@ void SyncCommand::askCancel()
     const quint64 run = m_runNumber;
     m_gate.beginQuestion(run);
     const bool yes = askYesNo(cancelQuestion(), MessageIcon::Question);
-    m_gate.endQuestion(run);
     // The run asked about may have ended while the user decided; a later run is not his answer's.
+    // The request is set before the run is let go, or it may start its next set first.
     if (yes && isRunning() && m_runNumber == run)
         gCancelSync = true;
+    m_gate.endQuestion(run);
 }
 
 void SyncCommand::stop()

@@ -17,6 +17,7 @@ SysTray::SysTray(QMenu *menu, std::function<bool()> available, QObject *parent)
     m_icon.setIcon(Pictures::trayIcon(false));
     m_icon.setToolTip(QStringLiteral("Folvex"));
     m_icon.setContextMenu(menu);
+    m_retry.setObjectName(QStringLiteral("tmrTrayRetry"));
     m_retry.setInterval(RetryIntervalMs);
     m_steadyClock.start();
     m_watch.setInterval(WatchIntervalMs);

@@ -46,7 +46,7 @@ private:
 
     QSystemTrayIcon m_icon;
     std::function<bool()> m_available;
-    QTimer m_retry;
+    QTimer m_retry{this}; // "tmrTrayRetry": a child, so that tests find it instead of waiting
     QTimer m_watch;
     QElapsedTimer m_steadyClock;
     TrayDoubleClick m_doubleClick;

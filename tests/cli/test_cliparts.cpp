@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+Q_DECLARE_METATYPE(CopyChoice)
+
 namespace {
 
 // The help's exit statuses and what each means, as a reader finds them: lines "  N  text"
@@ -89,22 +91,38 @@ void TestCliParts::arguments_data()
     QTest::addColumn<bool>("help");
     QTest::addColumn<bool>("version");
     QTest::addColumn<bool>("notify");
+    QTest::addColumn<CopyChoice>("copy");
 
-    QTest::newRow("none") << QStringList() << true << false << false << false << false << false;
+    const CopyChoice asSet = CopyChoice::AsSet;
+    QTest::newRow("none") << QStringList() << true << false << false << false << false << false << asSet;
     QTest::newRow("yes and quiet") << QStringList{QStringLiteral("--yes"), QStringLiteral("-q")} << true
-                                   << true << true << false << false << false;
+                                   << true << true << false << false << false << asSet;
     QTest::newRow("short yes") << QStringList{QStringLiteral("-y")} << true << true << false << false << false
-                               << false;
+                               << false << asSet;
     QTest::newRow("help") << QStringList{QStringLiteral("-h")} << true << false << false << true << false
-                          << false;
+                          << false << asSet;
     QTest::newRow("version") << QStringList{QStringLiteral("--version")} << true << false << false << false
-                             << true << false;
+                             << true << false << asSet;
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--force")} << false << false << false
-                                    << false << false << false;
+                                    << false << false << false << asSet;
     QTest::newRow("stray argument") << QStringList{QStringLiteral("now")} << false << false << false << false
-                                    << false << false;
+                                    << false << false << asSet;
     QTest::newRow("notify") << QStringList{QStringLiteral("--notify"), QStringLiteral("--quiet")} << true
-                            << false << true << false << false << true;
+                            << false << true << false << false << true << asSet;
+    QTest::newRow("all") << QStringList{QStringLiteral("--all")} << true << false << false << false << false
+                         << false << CopyChoice::All;
+    QTest::newRow("changed only") << QStringList{QStringLiteral("--changed-only")} << true << false << false
+                                  << false << false << false << CopyChoice::ChangedOnly;
+    // A script may well add an option the command it extends already has.
+    QTest::newRow("all twice") << QStringList{QStringLiteral("--all"), QStringLiteral("-y"),
+                                              QStringLiteral("--all")}
+                               << true << true << false << false << false << false << CopyChoice::All;
+    QTest::newRow("changed only twice")
+        << QStringList{QStringLiteral("--changed-only"), QStringLiteral("--changed-only")} << true << false
+        << false << false << false << false << CopyChoice::ChangedOnly;
+    QTest::newRow("all and changed only")
+        << QStringList{QStringLiteral("--all"), QStringLiteral("--changed-only")} << false << false << false
+        << false << false << false << asSet;
 }
 
 void TestCliParts::arguments()
@@ -124,6 +142,7 @@ void TestCliParts::arguments()
     QTEST(options.help, "help");
     QTEST(options.version, "version");
     QTEST(options.notify, "notify");
+    QTEST(options.copy, "copy");
 }
 
 void TestCliParts::versionText()

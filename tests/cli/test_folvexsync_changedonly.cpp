@@ -1,4 +1,5 @@
 #include "outcome.h"
+#include "startup.h"
 #include "syncprocess.h"
 #include "treesnapshot.h"
 #include "userlock.h"
@@ -43,6 +44,7 @@ private slots:
     void overridesForOneRun();
     void overridesExcludeEachOther();
     void dryRunPrintsThePlanAndWritesNothing();
+    void dryRunWithAnUnreadableSetFileWritesNothing();
 };
 
 void TestFolvexSyncChangedOnly::followsTheSetting()
@@ -161,6 +163,26 @@ void TestFolvexSyncChangedOnly::dryRunPrintsThePlanAndWritesNothing()
     QCOMPARE(dry.exitCode, 3);
     QCOMPARE(QDir(destination).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt"), QStringLiteral("b.txt")}));
+}
+
+// An ordinary run keeps a copy of a set file it cannot read whole; a dry run writes nothing.
+void TestFolvexSyncChangedOnly::dryRunWithAnUnreadableSetFileWritesNothing()
+{
+    TempConfig config;
+    saveRunSettings(config, false);
+    const QString destination = oneFolderSet(config);
+    const QByteArray damaged = TempConfig::readFile(config.setFile()) + "a line that is no set\n";
+    config.writeFile(config.setFile(), damaged);
+    const QString copy = config.setFile() + QStringLiteral(".bak");
+
+    const auto before = treeSnapshot(config.root());
+    const SyncRun dry = runFolvexSync({QStringLiteral("--dry-run")});
+    QCOMPARE(treeSnapshot(config.root()), before);
+    QVERIFY2(dry.err.contains(setFileErrorMessage()), qPrintable(dry.err));
+    QVERIFY(dry.out.contains(destination + QStringLiteral("a.txt")));
+
+    QVERIFY(!runFolvexSync().err.isEmpty());
+    QCOMPARE(TempConfig::readFile(copy), damaged);
 }
 
 QTEST_GUILESS_MAIN(TestFolvexSyncChangedOnly)

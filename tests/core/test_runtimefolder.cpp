@@ -18,11 +18,13 @@ namespace {
 // What a row puts where before the search.
 enum class Make {
     Nothing,
-    OwnPrivate,   // a folder of the user's, 0700
-    OwnOpen,      // a folder of the user's that others may write, 0777
-    Link,         // a link to a private folder of the user's
-    OthersFolder, // a folder of another user's, 0777 (only root can make it)
-    File,         // a plain file
+    OwnPrivate,    // a folder of the user's, 0700
+    OwnOpen,       // a folder of the user's that others may write, 0777
+    OwnGroupOpen,  // a folder of the user's that the group may write, 0770
+    Link,          // a link to a private folder of the user's
+    OthersFolder,  // a folder of another user's, 0777 (only root can make it)
+    OthersPrivate, // a folder of another user's, 0700: only the owner tells it apart
+    File,          // a plain file
 };
 
 mode_t modeOf(const QString &path)
@@ -67,6 +69,10 @@ void TestRuntimeFolder::make(Make what, const QString &path, const QString &else
         QVERIFY(QDir().mkpath(path));
         QVERIFY(::chmod(name.constData(), 0777) == 0);
         return;
+    case Make::OwnGroupOpen:
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(::chmod(name.constData(), 0770) == 0);
+        return;
     case Make::Link:
         QVERIFY(QDir().mkpath(elsewhere));
         QVERIFY(::chmod(QFile::encodeName(elsewhere).constData(), 0700) == 0);
@@ -75,6 +81,11 @@ void TestRuntimeFolder::make(Make what, const QString &path, const QString &else
     case Make::OthersFolder:
         QVERIFY(QDir().mkpath(path));
         QVERIFY(::chmod(name.constData(), 0777) == 0);
+        QVERIFY(::chown(name.constData(), AsOrdinaryUser::Nobody, AsOrdinaryUser::Nobody) == 0);
+        return;
+    case Make::OthersPrivate:
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(::chmod(name.constData(), 0700) == 0);
         QVERIFY(::chown(name.constData(), AsOrdinaryUser::Nobody, AsOrdinaryUser::Nobody) == 0);
         return;
     case Make::File: {
@@ -106,14 +117,22 @@ void TestRuntimeFolder::search_data()
         << "env" << Make::Nothing << Make::OwnPrivate << Make::Nothing << "perUser" << false;
     QTest::newRow("a variable naming a folder others may write")
         << "env" << Make::OwnOpen << Make::OwnPrivate << Make::Nothing << "perUser" << false;
+    QTest::newRow("a variable naming a folder the group may write")
+        << "env" << Make::OwnGroupOpen << Make::OwnPrivate << Make::Nothing << "perUser" << false;
     QTest::newRow("a variable naming another user's folder (su)")
         << "env" << Make::OthersFolder << Make::OwnPrivate << Make::Nothing << "perUser" << true;
+    QTest::newRow("a variable naming another user's private folder (su)")
+        << "env" << Make::OthersPrivate << Make::OwnPrivate << Make::Nothing << "perUser" << true;
     QTest::newRow("no session: a private folder is made")
         << "" << Make::Nothing << Make::Nothing << Make::Nothing << "shared" << false;
     QTest::newRow("a per-user link is never taken")
         << "" << Make::Nothing << Make::Link << Make::Nothing << "shared" << false;
     QTest::newRow("a per-user folder others may write is not taken")
         << "" << Make::Nothing << Make::OwnOpen << Make::Nothing << "shared" << false;
+    QTest::newRow("a per-user folder the group may write is not taken")
+        << "" << Make::Nothing << Make::OwnGroupOpen << Make::Nothing << "shared" << false;
+    QTest::newRow("another user's private per-user folder is not taken")
+        << "" << Make::Nothing << Make::OthersPrivate << Make::Nothing << "shared" << true;
     QTest::newRow("the private folder made before is taken again")
         << "" << Make::Nothing << Make::Nothing << Make::OwnPrivate << "shared" << false;
     QTest::newRow("the private folder opened up is closed again")
@@ -122,8 +141,12 @@ void TestRuntimeFolder::search_data()
         << "" << Make::Nothing << Make::Nothing << Make::Link << "home" << false;
     QTest::newRow("a file where the private folder belongs is refused")
         << "" << Make::Nothing << Make::Nothing << Make::File << "home" << false;
+    QTest::newRow("the private folder opened to the group is closed again")
+        << "" << Make::Nothing << Make::Nothing << Make::OwnGroupOpen << "shared" << false;
     QTest::newRow("another user's folder where the private one belongs is refused")
         << "" << Make::Nothing << Make::Nothing << Make::OthersFolder << "home" << true;
+    QTest::newRow("another user's private folder where ours belongs is refused")
+        << "" << Make::Nothing << Make::Nothing << Make::OthersPrivate << "home" << true;
 }
 
 void TestRuntimeFolder::search()

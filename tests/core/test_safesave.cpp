@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +24,13 @@ QString linkText(const QString &path)
     char buffer[PATH_MAX];
     const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
     return length < 0 ? QString() : QFile::decodeName(QByteArray(buffer, length));
+}
+
+mode_t permissionBits(const QString &path)
+{
+    struct stat st {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 bool makeLink(const QString &target, const QString &at)
@@ -94,8 +102,12 @@ void TestSafeSave::saveThroughLinks()
     const QString root = config.root() + QLatin1Char('/');
     for (const QString &folder : folders)
         QVERIFY(QDir().mkpath(root + folder));
-    if (written.endsWith(QLatin1String("file.conf")))
+    // The file kept at the end of the links is private; the links themselves read 0777.
+    const bool replacing = written.endsWith(QLatin1String("file.conf"));
+    if (replacing) {
         config.writeFile(root + written, "old");
+        QVERIFY(QFile::setPermissions(root + written, QFile::ReadOwner | QFile::WriteOwner));
+    }
     QStringList texts;
     for (const QString &link : links) {
         QString target = link.section(QLatin1Char('='), 1);
@@ -113,6 +125,8 @@ void TestSafeSave::saveThroughLinks()
     }
     if (!written.isEmpty()) {
         QCOMPARE(TempConfig::readFile(root + written), QByteArray("new"));
+        if (replacing)
+            QCOMPARE(permissionBits(root + written), mode_t(0600));
         QCOMPARE(QDir(QFileInfo(root + written).path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QFileInfo(written).fileName()});
     } else {

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Runs a QtTest program on a virtual X display with openbox as its window manager, so that
-# windows get real frames, places and owners. Without Xvfb or openbox the program runs
-# offscreen, where its tests skip and say why.
+# windows get real frames, places and owners. Without Xvfb, openbox or the X tools the
+# tests drive it with, it reports itself skipped (status 77), never passed.
 # Usage: window_manager_e2e.sh <test program> [its arguments]
 set -u
 
 test_program=${1:?usage: window_manager_e2e.sh <test program> [arguments]}
 shift
-for tool in Xvfb openbox xwininfo xprop; do
+for tool in Xvfb openbox xwininfo xprop xdotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "$tool is not installed: the tests skip"
-        exec env QT_QPA_PLATFORM=offscreen "$test_program" "$@"
+        echo "SKIP: $tool is not installed"
+        exit 77
     fi
 done
 

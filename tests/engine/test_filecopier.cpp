@@ -1,3 +1,4 @@
+#include "copyplacement.h"
 #include "destinationflush.h"
 #include "filecopier.h"
 #include "rawfiles.h"
@@ -47,6 +48,7 @@ enum class Failure {
 } // namespace
 
 Q_DECLARE_METATYPE(CopyMethod)
+Q_DECLARE_METATYPE(NameClaim)
 Q_DECLARE_METATYPE(Failure)
 
 class TestFileCopier : public QObject
@@ -54,7 +56,11 @@ class TestFileCopier : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { limitCopyMethods(CopyMethod::Clone); }
+    void cleanup()
+    {
+        limitCopyMethods(CopyMethod::Clone);
+        limitNameClaims(NameClaim::RenameNoReplace);
+    }
 
     void copiesBytesExactly_data()
     {
@@ -307,6 +313,53 @@ private slots:
             QCOMPARE(readRawFile(dir.raw("copy")), QByteArray("first"));
         else
             QVERIFY(inTheWay == "folder" ? S_ISDIR(first.st_mode) : S_ISLNK(first.st_mode));
+        QCOMPARE(copierTemporariesIn(dir.path()), 0);
+    }
+
+    // A name that something takes while the copy is being written is not replaced either,
+    // whichever way of claiming a name the file system leaves: the last way, a look just
+    // before a plain rename, included.
+    void nameTakenDuringTheCopyIsKept_data()
+    {
+        QTest::addColumn<NameClaim>("claim");
+        QTest::addColumn<bool>("folder"); // a folder takes the name, else a file
+        for (const auto &[claim, by] : {std::pair{NameClaim::RenameNoReplace, "rename without replacing"},
+                                        std::pair{NameClaim::Link, "hard link"},
+                                        std::pair{NameClaim::CheckThenRename, "look, then rename"}}) {
+            QTest::addRow("file, %s", by) << claim << false;
+            QTest::addRow("folder, %s", by) << claim << true;
+        }
+    }
+    void nameTakenDuringTheCopyIsKept()
+    {
+        QFETCH(NameClaim, claim);
+        QFETCH(bool, folder);
+        limitNameClaims(claim);
+        ScratchFolder dir;
+        writeRawFile(dir.raw("source"), "new bytes");
+        bool taken = false;
+        CopyControl control;
+        control.neverReplace = true;
+        control.nextName = [] { return QStringLiteral("copy_2"); };
+        control.progress = [&](qint64, qint64) {
+            if (std::exchange(taken, true))
+                return;
+            if (folder)
+                ::mkdir(dir.raw("copy").constData(), 0755);
+            else
+                writeRawFile(dir.raw("copy"), "meanwhile");
+        };
+        QString placedAt;
+        control.placedAt = &placedAt;
+
+        QCOMPARE(copyFile(dir.folder() + "source", dir.folder() + "copy", control).number, 0);
+        QVERIFY(taken);
+        QCOMPARE(placedAt, dir.folder() + "copy_2");
+        QCOMPARE(readRawFile(dir.raw("copy_2")), QByteArray("new bytes"));
+        if (folder)
+            QVERIFY(S_ISDIR(statOf(dir.raw("copy")).st_mode));
+        else
+            QCOMPARE(readRawFile(dir.raw("copy")), QByteArray("meanwhile"));
         QCOMPARE(copierTemporariesIn(dir.path()), 0);
     }
 

@@ -64,6 +64,7 @@ private slots:
     void fileSourceIsLeftAloneWhenUnchanged();
     void failedCopyIsCopiedAgain();
     void dryRunShowsThePlanAndWritesNothing();
+    void dryRunEndsAsTheRunWould_data();
     void dryRunEndsAsTheRunWould();
 };
 
@@ -248,14 +249,32 @@ void TestSynchronizerChangedOnly::dryRunShowsThePlanAndWritesNothing()
     QCOMPARE(outcome.files.unchanged, 1);
 }
 
+void TestSynchronizerChangedOnly::dryRunEndsAsTheRunWould_data()
+{
+    QTest::addColumn<bool>("needsMoreSpace");
+    QTest::newRow("destination folder missing") << false;
+    QTest::newRow("not enough space") << true;
+}
+
 void TestSynchronizerChangedOnly::dryRunEndsAsTheRunWould()
 {
+    QFETCH(bool, needsMoreSpace);
     SyncFolders dirs;
     writeDated(dirs, QStringLiteral("src/a.txt"), "alpha", Earlier);
     const QString source = dirs.folder(QStringLiteral("src"));
-    const QList<SyncSet> sets{makeSet(source, dirs.path(QStringLiteral("absent/"))),
-                              makeSet(source, dirs.folder(QStringLiteral("dst")))};
-    for (const bool answer : {false, true}) {
+    QList<SyncSet> sets{makeSet(source, dirs.path(QStringLiteral("absent/"))),
+                        makeSet(source, dirs.folder(QStringLiteral("dst")))};
+    if (needsMoreSpace) {
+        // A sparse file larger than any free space here, whose copy is never made: its
+        // destination is a folder, which the copier refuses at once.
+        const QString huge = dirs.file(QStringLiteral("huge.bin"), QByteArray());
+        QVERIFY(QFile::resize(huge, qint64(1) << 42));
+        const QString destination = dirs.folder(QStringLiteral("dst/taken")).chopped(1);
+        sets = {makeSet(huge, destination), makeSet(source, dirs.folder(QStringLiteral("dst")))};
+    }
+    // Going on past the space question, the dry run does not foresee the refused copy onto
+    // a folder that a file set names as its destination: only No is compared there.
+    for (const bool answer : needsMoreSpace ? QList<bool>{false} : QList<bool>{false, true}) {
         ScriptedSyncHost previewHost;
         previewHost.defaultAnswer = answer;
         RecordingPreview preview;
@@ -265,6 +284,7 @@ void TestSynchronizerChangedOnly::dryRunEndsAsTheRunWould()
         const SyncOutcome done = synchronizeSets(sets, changedOnly(), runHost);
         QCOMPARE(previewed.code, done.code);
         QCOMPARE(previewHost.questions, runHost.questions);
+        QVERIFY(!runHost.questions.isEmpty());
         QCOMPARE(previewed.failures.size(), done.failures.size());
         QCOMPARE(previewed.files.copied, done.files.copied);
     }

@@ -127,7 +127,10 @@ void TestUnchangedFiles::timeKeepingByFileSystemType_data()
     QTest::newRow("FAT") << qint64(MSDOS_SUPER_MAGIC) << 2 * Second << true;
     QTest::newRow("exFAT") << qint64(EXFAT_SUPER_MAGIC) << 10000000LL << true;
     QTest::newRow("ntfs3") << qint64(0x7366746e) << 100LL << false;
-    QTest::newRow("SMB") << qint64(SMB2_SUPER_MAGIC) << 100LL << false;
+    QTest::newRow("NTFS") << qint64(0x5346544e) << 100LL << false;
+    QTest::newRow("SMB") << qint64(SMB_SUPER_MAGIC) << 100LL << false;
+    QTest::newRow("CIFS") << qint64(CIFS_SUPER_MAGIC) << 100LL << false;
+    QTest::newRow("SMB2") << qint64(SMB2_SUPER_MAGIC) << 100LL << false;
     QTest::newRow("FUSE") << qint64(FUSE_SUPER_MAGIC) << 2 * Second << true;
 }
 

@@ -11,6 +11,57 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sched.h>
+#include <unistd.h>
+
+// Lets the run's thread, once woken, go on before the GUI thread's next line: both on one
+// processor, the GUI thread in the idle class, which any woken thread preempts. Without it
+// the run reads its cancel request so late that the order in which the cancel command
+// opens the gate and sets the request shows only once in many thousand runs.
+class GuiGivesWay
+{
+public:
+    // On the run's thread, before it waits.
+    void joinProcessor() { ::sched_setaffinity(0, sizeof m_processor, &m_processor); }
+    // On the GUI thread, just before the answer is given.
+    void giveWay()
+    {
+        m_gui = ::gettid();
+        ::sched_getaffinity(0, sizeof m_guiProcessors, &m_guiProcessors);
+        ::sched_setaffinity(0, sizeof m_processor, &m_processor);
+        const sched_param none{};
+        ::sched_setscheduler(0, SCHED_IDLE, &none);
+    }
+    // On the run's thread, once it has read what it wanted.
+    void restoreGui()
+    {
+        if (m_gui == 0)
+            return;
+        const sched_param none{};
+        ::sched_setscheduler(m_gui, SCHED_OTHER, &none);
+        ::sched_setaffinity(m_gui, sizeof m_guiProcessors, &m_guiProcessors);
+    }
+
+    GuiGivesWay()
+    {
+        cpu_set_t allowed;
+        CPU_ZERO(&m_processor);
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+            return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed)) {
+                CPU_SET(cpu, &m_processor);
+                return;
+            }
+        }
+    }
+
+private:
+    cpu_set_t m_processor;
+    cpu_set_t m_guiProcessors;
+    pid_t m_gui = 0;
+};
+
 // Answers like ScriptedMessageBoxes; while the cancel question is open it lets the run go
 // on to its cancel check and gives it time to (wrongly) get past it before answering.
 class CancelQuestionBoxes : public ScriptedMessageBoxes
@@ -22,10 +73,12 @@ public:
         if (text == SyncCommand::cancelQuestion()) {
             questionOpen.release();
             QThread::msleep(100);
+            gui.giveWay();
         }
         return ScriptedMessageBoxes::show(text, icon, buttons);
     }
     QSemaphore questionOpen;
+    GuiGivesWay gui;
     bool shownOnGuiThread = true;
 };
 
@@ -67,8 +120,10 @@ void TestCancelAndExit::cancelWaitsForTheAnswer()
     std::atomic<bool> sawCancel{false};
     ScriptedRunner::State &state = run.state();
     state.body = [&](SyncHost &host, const std::atomic<bool> *) {
+        answers.gui.joinProcessor();
         answers.questionOpen.acquire();
         sawCancel = host.cancelRequested();
+        answers.gui.restoreGui();
         state.outcome.code = sawCancel ? Outcome::Cancelled : Outcome::Success;
     };
     Form1 &f = makeForm();

@@ -274,9 +274,19 @@ void TestForm1Views::withoutTrayHidingMinimizes()
     f.HideForm1();
     QVERIFY(f.isVisible());
     QVERIFY(f.isMinimized());
-    // The tray appears later: the icon is added and hiding hides again.
+    // The tray appears later: the icon is added at the next look, and hiding hides again.
+    // The looks are a timer's, fired here instead of waited for.
+    auto *retry = f.sysTray().findChild<QTimer *>(QStringLiteral("tmrTrayRetry"));
+    QVERIFY(retry);
+    QVERIFY(retry->isActive());
+    QCOMPARE(retry->interval(), 3000);
+    QVERIFY(QMetaObject::invokeMethod(retry, "timeout"));
+    QVERIFY(!f.sysTray().isShown());
     trayAvailable = true;
-    QTRY_VERIFY_WITH_TIMEOUT(f.sysTray().isShown(), 10000);
+    QVERIFY(!f.sysTray().isShown());
+    QVERIFY(QMetaObject::invokeMethod(retry, "timeout"));
+    QVERIFY(f.sysTray().isShown());
+    QVERIFY(!retry->isActive());
     f.ShowForm1();
     f.HideForm1();
     QVERIFY(!f.isVisible());

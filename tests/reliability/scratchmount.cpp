@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -79,7 +80,7 @@ ScratchMount::~ScratchMount()
         ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
 }
 
-bool ScratchMount::run(const QString &program, const QStringList &arguments)
+bool ScratchMount::run(const QString &program, const QStringList &arguments, QString *output)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -90,6 +91,8 @@ bool ScratchMount::run(const QString &program, const QStringList &arguments)
                   QString::fromLocal8Bit(process.readAll()) + process.errorString();
         return false;
     }
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAll());
     return true;
 }
 
@@ -123,6 +126,48 @@ bool ScratchMount::mountExt4(int sizeMiB, const QStringList &mkfsOptions, const 
     m_type = QStringLiteral("ext4");
     m_options = options;
     return mountImage();
+}
+
+bool ScratchMount::mountExt4FailingFreeBlocks(int sizeMiB, const QString &imageFolder)
+{
+    // A long commit interval keeps the journal's own writes out of the way of the test.
+    if (!makeImage(imageFolder, sizeMiB,
+                   {QStringLiteral("mkfs.ext4"), QStringLiteral("-q"), QStringLiteral("-F"),
+                    QStringLiteral("-m"), QStringLiteral("0")}) ||
+        !punchFreeBlocks())
+        return false;
+    m_type = QStringLiteral("ext4");
+    m_options = QStringLiteral("commit=300");
+    return mountImage();
+}
+
+bool ScratchMount::punchFreeBlocks()
+{
+    QString layout;
+    if (!run(QStringLiteral("dumpe2fs"), {m_image}, &layout))
+        return false;
+    static const QRegularExpression blockSize(QStringLiteral("^Block size:\\s+(\\d+)$"),
+                                              QRegularExpression::MultilineOption);
+    static const QRegularExpression freeRanges(QStringLiteral("^\\s+Free blocks: (\\S.*)$"),
+                                               QRegularExpression::MultilineOption);
+    const qint64 size = blockSize.match(layout).captured(1).toLongLong();
+    const int fd = ::open(QFile::encodeName(m_image).constData(), O_RDWR | O_CLOEXEC);
+    // mkfs leaves much of what it wrote as holes (zeroes it never stored): all is stored first.
+    bool done = size > 0 && fd >= 0 && ::fallocate(fd, 0, 0, QFileInfo(m_image).size()) == 0;
+    for (auto ranges = freeRanges.globalMatch(layout); done && ranges.hasNext();) {
+        for (const QString &range : ranges.next().captured(1).split(QStringLiteral(", "))) {
+            const qint64 first = range.section(QLatin1Char('-'), 0, 0).toLongLong();
+            const qint64 last =
+                range.contains(QLatin1Char('-')) ? range.section(QLatin1Char('-'), 1).toLongLong() : first;
+            done = done && ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, first * size,
+                                       (last - first + 1) * size) == 0;
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (!done)
+        m_error = QStringLiteral("cannot make the free blocks of %1 holes").arg(m_image);
+    return done;
 }
 
 bool ScratchMount::mountExfat(int sizeMiB)

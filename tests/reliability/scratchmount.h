@@ -70,6 +70,11 @@ public:
     // refuses the disk's writes once it is full, as a failing disk does).
     bool mountExt4(int sizeMiB, const QStringList &mkfsOptions, const QString &options = QString(),
                    const QString &imageFolder = QString());
+    // An ext4 image in imageFolder (a small tmpfs) whose free blocks are holes in the image,
+    // and everything mkfs wrote is kept in memory: once that tmpfs is full, the file
+    // system's own blocks are written as ever and the data of new files is refused, as by
+    // a disk that fails only where it was not written before.
+    bool mountExt4FailingFreeBlocks(int sizeMiB, const QString &imageFolder);
     // exFAT as on a USB stick: an image made with mkfs.exfat, through exfat-fuse.
     bool mountExfat(int sizeMiB);
     // NTFS: an image made with mkfs.ntfs, through driver ("ntfs-3g", or "lowntfs-3g", which
@@ -90,7 +95,9 @@ public:
     QString lastError() const { return m_error; }
 
 private:
-    bool run(const QString &program, const QStringList &arguments);
+    bool run(const QString &program, const QStringList &arguments, QString *output = nullptr);
+    // Makes the image's free blocks holes again, and everything else written.
+    bool punchFreeBlocks();
     // Makes an image of sizeMiB in folder and formats it with mkfs (the image path added last).
     bool makeImage(const QString &folder, int sizeMiB, const QStringList &mkfs);
     bool mountImage();

@@ -1,3 +1,4 @@
+#include "destinationflush.h"
 #include "paths.h"
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
@@ -23,6 +24,33 @@ bool flushNow(const QString &folder)
     return flushed;
 }
 
+// Mounting the disk images needs root and loop devices.
+bool failingDiskPossible()
+{
+    return ::geteuid() == 0 && QFile::exists(QStringLiteral("/dev/loop-control"));
+}
+
+#define SKIP_UNLESS_FAILING_DISK()                                                                           \
+    do {                                                                                                     \
+        if (!failingDiskPossible())                                                                          \
+            QSKIP("needs root and loop devices to mount a failing disk (CI has both)");                      \
+    } while (false)
+
+// A disk whose free blocks fail once the tmpfs under its image is full.
+struct FailingDisk {
+    ScratchMount backing;
+    ScratchMount disk;
+
+    QString folder() const { return disk.folder(); }
+    // Or the test failed.
+    void mount()
+    {
+        QVERIFY2(backing.mountTmpfs(QStringLiteral("size=24m")), qPrintable(backing.lastError()));
+        QVERIFY2(disk.mountExt4FailingFreeBlocks(16, backing.folder()), qPrintable(disk.lastError()));
+        fillFreeSpace(backing.folder());
+    }
+};
+
 } // namespace
 
 // A disk that fails while the data of the copies goes to it: an ext4 image on a small
@@ -44,7 +72,7 @@ private slots:
     }
     void failedFlushFailsEveryCopyOfTheSet()
     {
-        SKIP_UNLESS_ROOT();
+        SKIP_UNLESS_FAILING_DISK();
         QFETCH(bool, earlierCopies);
         QFETCH(bool, revisions);
         TempConfig config; // the run may keep a record of its copies there
@@ -77,6 +105,7 @@ private slots:
                      qPrintable(failure.reason));
         }
         QCOMPARE(failed, host.sources);
+        QCOMPARE(outcome.files.copied, 0);
 
         // Those copies keep the size and time of their sources, yet may not be whole: the
         // next run copies each of them again, also one that copies only new and changed files.
@@ -114,7 +143,63 @@ private slots:
         QCOMPARE(SyncFolders::read(destination + QStringLiteral("a.bin")), QByteArray("same"));
         QVERIFY(!QFileInfo::exists(unsettledCopiesFilePath()));
     }
+
+    // The kernel tells a handle only of the write errors met since it was opened, and
+    // another flush (the system's own writeback, another program's sync) may meet them
+    // first: a flush handle opened late finds nothing wrong.
+    void flushSeesOnlyErrorsMetWhileItsHandleWasOpen()
+    {
+        SKIP_UNLESS_FAILING_DISK();
+        FailingDisk disk;
+        disk.mount();
+        if (QTest::currentTestFailed())
+            return;
+        const DestinationFlush early(disk.folder());
+        writeRawFile(QFile::encodeName(disk.folder() + names[0]), sampleBytes(256 << 10, 1));
+        const bool othersFlushFailed = !flushNow(disk.folder());
+        const DestinationFlush late(disk.folder());
+        QVERIFY(othersFlushFailed);
+        QVERIFY(early.flush().isError());
+        QCOMPARE(late.flush().number, 0);
+    }
+
+    // The disk refuses the data of the first copies while the last one is made, and another
+    // flush meets that error first: the set's flush must still see it.
+    void errorMetByAnotherFlushFailsTheSet()
+    {
+        SKIP_UNLESS_FAILING_DISK();
+        FailingDisk disk;
+        disk.mount();
+        if (QTest::currentTestFailed())
+            return;
+        TempConfig config; // the run may keep a record of its copies there
+        SyncFolders dirs;
+        dirs.file(QStringLiteral("src/") + names[0], sampleBytes(256 << 10, 1));
+        dirs.file(QStringLiteral("src/") + names[1], sampleBytes(256 << 10, 2));
+        dirs.file(QStringLiteral("src/") + names[2], QByteArray()); // no data: nothing of it fails
+        bool othersFlushFailed = false;
+        ScriptedSyncHost host;
+        host.onCurrentFile = [&](const QString &file) {
+            if (file.endsWith(names[2]))
+                othersFlushFailed = !flushNow(disk.folder());
+        };
+        const SyncOutcome outcome = synchronizeSets(
+            {makeSet(dirs.folder(QStringLiteral("src")), disk.folder())}, settingsWithoutWarnings(), host);
+
+        QVERIFY(othersFlushFailed);
+        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.failures.size(), names.size());
+        QCOMPARE(outcome.files.copied, 0);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestFailingDisk)
+// Where no failing disk can be mounted, the test reports itself skipped to CTest once the
+// cases that need none have passed.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestFailingDisk test;
+    const int result = QTest::qExec(&test, argc, argv);
+    return result == 0 && !failingDiskPossible() ? 77 : result;
+}
 #include "test_failingdisk.moc"

@@ -200,6 +200,25 @@ private slots:
         QVERIFY(boxes.shown().isEmpty());
     }
 
+    // A read error in the settings file is no end of it: what was read is not the whole
+    // file, and a value saved over it would take the place of all the others.
+    void readErrorKeepsTheSettingsFile()
+    {
+        SKIP_UNLESS_FAULTS_INJECTABLE();
+        TempConfig config;
+        QCOMPARE(saveSetting(QStringLiteral("timrecm"), qint32(20)), 0);
+        QCOMPARE(saveSetting(QStringLiteral("advevfi"), QStringLiteral("/var/log/folvex.log")), 0);
+        const QByteArray before = TempConfig::readFile(config.settingsFile());
+        int saved = 0;
+        {
+            const FaultOffAtEnd off("posix/io/rw/read");
+            FaultInjection::enable("posix/io/rw/read", EIO);
+            saved = saveSetting(QStringLiteral("folvexe"), true);
+        }
+        QCOMPARE(saved, int(ErrorNumber::DeviceIo));
+        QCOMPARE(TempConfig::readFile(config.settingsFile()), before);
+    }
+
     void failedSaveKeepsThePreviousFiles_data()
     {
         QTest::addColumn<QByteArray>("point");

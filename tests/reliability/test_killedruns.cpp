@@ -32,6 +32,14 @@ int environmentNumber(const char *name, int fallback)
     return ok && value > 0 ? value : fallback;
 }
 
+// The rounds of random kills; a fifth as many random size limits join the fixed ones. The
+// suite's share is small, as each round of both kinds meets the same cases again;
+// scripts/reliability asks for hundreds.
+int killTrials()
+{
+    return environmentNumber("FOLVEX_KILL_TRIALS", 10);
+}
+
 QStringList visibleEntries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
@@ -308,7 +316,7 @@ void TestKilledRuns::killedAtRandomMoments()
         return;
     const qint64 runMicroseconds = qMax<qint64>(m_lastRunMicroseconds, 1000);
 
-    const int trials = environmentNumber("FOLVEX_KILL_TRIALS", 30);
+    const int trials = killTrials();
     const quint32 seed =
         quint32(environmentNumber("FOLVEX_KILL_SEED", int(QRandomGenerator::system()->bounded(1 << 30))));
     qInfo("random kills: seed %u (FOLVEX_KILL_SEED repeats a series), a whole run took %lld us", seed,
@@ -359,7 +367,7 @@ void TestKilledRuns::killedByTheFileSizeLimit()
     const rlim_t size = rlim_t(bench.fileBytes());
     QList<rlim_t> limits{0, 1, 4096, 1 << 20, size / 4 - 1, size / 4 + 1, size / 2, size - 1, size, size + 1};
     QRandomGenerator random(environmentNumber("FOLVEX_KILL_SEED", 1));
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < killTrials() / 5; ++i)
         limits.append(rlim_t(random.bounded(quint64(size))));
 
     m_figures = Figures();

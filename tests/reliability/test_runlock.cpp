@@ -128,6 +128,27 @@ private slots:
         QCOMPARE(temporariesIn(folder), QStringList());
     }
 
+    // The copier closes the handle it wrote before it renames the file into place; the
+    // claim must outlive that handle, or another run clears the finished copy meanwhile.
+    void temporaryStaysClaimedAfterItsWrittenHandleCloses()
+    {
+        TempConfig config;
+        const QString folder = config.root() + QStringLiteral("/dst");
+        QVERIFY(QDir().mkpath(folder));
+        QByteArray path;
+        int claim = -1;
+        const int written = createCopierTemporary(QFile::encodeName(folder + QLatin1Char('/')), path, claim);
+        QVERIFY(written >= 0);
+        QVERIFY(claim >= 0);
+        ::close(written);
+        const int whileClaimed = removeStaleTemporaries(folder);
+        const QStringList leftWhileClaimed = temporariesIn(folder);
+        ::close(claim);
+        QCOMPARE(whileClaimed, 0);
+        QCOMPARE(leftWhileClaimed, QStringList{QFile::decodeName(path.mid(path.lastIndexOf('/') + 1))});
+        QCOMPARE(removeStaleTemporaries(folder), 1);
+    }
+
     // A temporary file is stale exactly when no live process holds it: the one a killed
     // copy left goes, the one of a copy still running stays.
     void temporaryGoesWhenItsRunHasEnded()

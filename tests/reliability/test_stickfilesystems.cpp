@@ -52,6 +52,11 @@ private slots:
             QTest::addRow("%s, plain name and revision 2", name)
                 << fileSystem << QStringList{QStringLiteral("Report.txt"), QStringLiteral("report_2.txt")}
                 << QStringLiteral("REPORT_3.TXT");
+            // The listing shows the plain name as it is, so the plan names revision 2,
+            // which the file system finds taken: the next name is still the file's own.
+            QTest::addRow("%s, same plain name and revision 2", name)
+                << fileSystem << QStringList{QStringLiteral("REPORT.TXT"), QStringLiteral("report_2.txt")}
+                << QStringLiteral("REPORT_3.TXT");
         }
     }
     void nameInOtherLetterCaseIsKept()
