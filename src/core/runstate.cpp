@@ -171,7 +171,7 @@ void RunState::addRun(const RunHistoryEntry &run, const QList<SetRunFacts> &fact
 QString stateFolder()
 {
     QString base = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
-    // The base directory specification ignores a relative path.
+    // XDG base directories ignore a relative path.
     if (!base.startsWith(QLatin1Char('/')))
         base = homeFolder() + QStringLiteral("/.local/state");
     return base + QStringLiteral("/Harbelin/Folvex");
