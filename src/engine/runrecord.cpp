@@ -11,8 +11,13 @@ RunHistoryEntry runHistoryEntry(const SyncOutcome &outcome, const QDateTime &sta
     entry.copied = outcome.files.copied;
     entry.unchanged = outcome.files.unchanged;
     entry.failed = int(outcome.failures.size());
-    if (const QString details = outcomeDetails(outcome); !details.isEmpty())
-        entry.failedFiles = details.split(QLatin1Char('\n'));
+    // The lines of the details box, without its count of failed copies: the history states
+    // that count already.
+    const QString countLine = failedCopiesCountText(outcome.failures.size());
+    for (const QString &line : outcomeDetails(outcome).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (line != countLine)
+            entry.failedFiles.append(line);
+    }
     return entry;
 }
 

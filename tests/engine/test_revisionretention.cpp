@@ -172,7 +172,7 @@ private slots:
         QFETCH(bool, afterHighest);
         QFETCH(QString, name);
         QFETCH(QString, expected);
-        RevisionNamer namer(QSet<QString>(taken.cbegin(), taken.cend()), afterHighest);
+        RevisionNamer namer(QSet<QString>(taken.cbegin(), taken.cend()), false, afterHighest);
         QCOMPARE(namer.nameFor(name), expected);
         QCOMPARE(namer.nameFor(name), expected);
     }
@@ -180,7 +180,7 @@ private slots:
     // A name taken after all moves the copy on to the next number, never back into a gap.
     void nameTakenMovesOnAfterTheHighest()
     {
-        RevisionNamer namer({QStringLiteral("a_4.txt")}, true);
+        RevisionNamer namer({QStringLiteral("a_4.txt")}, false, true);
         QCOMPARE(namer.nameFor(QStringLiteral("a.txt")), QStringLiteral("a_5.txt"));
         QCOMPARE(namer.nameAfterTaken(QStringLiteral("a.txt")), QStringLiteral("a_6.txt"));
         QCOMPARE(namer.nameFor(QStringLiteral("a.txt")), QStringLiteral("a_6.txt"));

@@ -56,9 +56,11 @@ void TestRunFacts::factsOfEachSetReached()
     const QString good = f.folder("good");
     f.file("good/a.txt");
     const QString into = f.folder("into");
+    const QString intoAgain = f.folder("into again");
     const QString missing = f.path("missing/");
     f.file("bad/b.txt");
-    const QList<SyncSet> sets{makeSet(good, into), makeSet(f.path("bad/"), missing), makeSet(good, into)};
+    const QList<SyncSet> sets{makeSet(good, into), makeSet(f.path("bad/"), missing),
+                              makeSet(good, intoAgain)};
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets(sets, settingsWithoutWarnings(), host);
     QCOMPARE(outcome.code, Outcome::FilesFailed);

@@ -282,7 +282,11 @@ private slots:
                  QStringLiteral("Removed the old revision /d/a.txt\nRemoved the old revision /d/a_2.txt\n"
                                 "... and 1 more old revision(s) removed."));
         outcome.failures = {{QStringLiteral("/s/b.txt"), QStringLiteral("/d/b.txt"), QStringLiteral("gone")}};
-        QCOMPARE(outcomeDetails(outcome).split(QLatin1Char('\n')).size(), 4);
+        // The count of failed copies, an empty line, the failure, then the three removals.
+        const QStringList details = outcomeDetails(outcome).split(QLatin1Char('\n'));
+        QCOMPARE(details.size(), 6);
+        QCOMPARE(details.first(), QStringLiteral("1 file could not be copied"));
+        QCOMPARE(details.last(), QStringLiteral("Removed the old revision /d/a_3.txt"));
     }
 
 private:
