@@ -260,18 +260,14 @@ private slots:
 
         for (const QString &name : plainFiles)
             QCOMPARE(identityOf(source + name), before.value(name));
-        if (revisions) {
-            // Kept revisions land beside the files they copy; the files themselves stay.
-            QCOMPARE(outcome.code, Outcome::Success);
-            QCOMPARE(
-                SyncFolders::entries(source),
-                (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt"), QStringLiteral("b.txt"),
-                             QStringLiteral("b_2.txt"), QStringLiteral("c.txt"), QStringLiteral("c_2.txt")}));
-        } else {
-            QCOMPARE(outcome.code, Outcome::FilesFailed);
-            QCOMPARE(outcome.failures.size(), plainFiles.size());
-            QCOMPARE(SyncFolders::entries(source), plainFiles);
-        }
+        // However it is spelled, a set that copies a folder into itself copies nothing: with
+        // revisions it would add a numbered copy of every file at every run.
+        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.failures.size(), 1);
+        QVERIFY2(outcome.failures.first().reason.startsWith(
+                     QStringLiteral("The source and destination folders are the same folder")),
+                 qPrintable(outcome.failures.first().reason));
+        QCOMPARE(SyncFolders::entries(source), plainFiles);
     }
 
     void fileDestinationLinkedToTheSource_data()
