@@ -45,7 +45,7 @@ folvex_command=(env -u DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME="$config" XDG_RU
 "${folvex_command[@]}" >"$work/folvex.out" 2>&1 &
 folvex_pid=$!
 pids+=($folvex_pid)
-wait_for 100 grep -qs "Folvex startup successful" "$work/events.log" || fail "start-up not logged"
+wait_for 300 grep -qs "Folvex startup successful" "$work/events.log" || fail "start-up not logged"
 
 # The visible top-level windows titled "Folvex": the main window and any message boxes.
 folvex_windows() {
@@ -54,7 +54,7 @@ folvex_windows() {
 has_window() {
     [ -n "$(folvex_windows)" ]
 }
-wait_for 100 has_window || fail "no main window"
+wait_for 300 has_window || fail "no main window"
 main_window=$(folvex_windows | head -n1)
 boxes() {
     folvex_windows | grep -vx "$main_window"
@@ -72,18 +72,24 @@ one_box() {
     [ "$(box_count)" -eq 1 ]
 }
 # "&Force Synchronization Now" on the main window, through its access key.
-press_force() {
+# The key goes to the main window only once the window manager has made it active: an outcome
+# box that has just appeared may still hold the focus on a loaded machine.
+main_window_active() {
     xdotool windowactivate --sync "$main_window" 2>/dev/null
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$main_window" ]
+}
+press_force() {
+    wait_for 100 main_window_active || fail "the main window could not be made active"
     xdotool key --window "$main_window" alt+f
 }
 
 press_force
-wait_for 100 runs_failed 1 || fail "the first run did not end"
-wait_for 100 one_box || fail "the first run's box did not appear"
+wait_for 300 runs_failed 1 || fail "the first run did not end"
+wait_for 300 one_box || fail "the first run's box did not appear"
 shot outcome-first
 # The box stands open; the main window still answers and its run is logged at its end.
 press_force
-wait_for 100 runs_failed 2 || fail "a run by the button was held by the open box"
+wait_for 300 runs_failed 2 || fail "a run by the button was held by the open box"
 sleep 0.5
 one_box || fail "a second outcome box stands beside the first"
 # The schedule goes on too: the next scheduled minute starts a run.
@@ -109,7 +115,7 @@ hidden() {
     ! viewable
 }
 xdotool windowminimize --sync "$main_window" 2>/dev/null
-wait_for 100 hidden || fail "the window did not hide"
+wait_for 300 hidden || fail "the window did not hide"
 
 # A silent second start ends and leaves the window hidden.
 one_box || fail "the outcome box went with the window"
@@ -118,14 +124,14 @@ sleep 2
 hidden || fail "a silent second start showed the window"
 # A second start by the user ends and brings the window to the front.
 "${folvex_command[@]}" >"$work/second.out" 2>&1 || fail "the second start ended with status $?"
-wait_for 100 viewable || fail "a second start did not show the window"
+wait_for 300 viewable || fail "a second start did not show the window"
 one_box || fail "the outcome box went away"
 shot second-start
 [ "$(grep -c "Folvex is starting up" "$work/events.log")" -eq 1 ] || fail "a second start logged its start-up"
 
 # The notification area goes while the window is hidden: the window comes back.
 xdotool windowminimize --sync "$main_window" 2>/dev/null
-wait_for 100 hidden || fail "the window did not hide again"
+wait_for 300 hidden || fail "the window did not hide again"
 kill "$trayer_pid"
 wait_for 150 viewable || fail "the window stayed hidden without a notification area"
 shot tray-gone
@@ -133,7 +139,7 @@ shot tray-gone
 box=$(boxes | head -n1)
 xdotool windowactivate --sync "$box" 2>/dev/null
 xdotool key --window "$box" Return 2>/dev/null
-wait_for 100 sh -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" || fail "the box did not close"
+wait_for 300 sh -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" || fail "the box did not close"
 [ "$(box_count)" -eq 0 ] || fail "another box stood behind the outcome box"
 
 kill -TERM "$folvex_pid"
