@@ -9,15 +9,10 @@ set -u
 
 folvex=${1:?usage: history_e2e.sh <path of folvex> [dark]}
 look=${2:-light}
-for tool in Xvfb openbox trayer xdotool xwininfo xprop; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
+source "$(dirname "$0")/e2elib.sh"
+skip_without_tools Xvfb openbox trayer xdotool xwininfo xprop
 
 work=$(mktemp -d)
-source "$(dirname "$0")/e2elib.sh"
 trap end_display_session EXIT
 
 report_more() {

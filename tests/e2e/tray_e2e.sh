@@ -6,15 +6,10 @@
 set -u
 
 folvex=${1:?usage: tray_e2e.sh <path of folvex>}
-for tool in Xvfb trayer xdotool xwininfo; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
+source "$(dirname "$0")/e2elib.sh"
+skip_without_tools Xvfb trayer xdotool xwininfo
 
 work=$(mktemp -d)
-source "$(dirname "$0")/e2elib.sh"
 trap end_display_session EXIT
 
 report_more() {

@@ -7,15 +7,10 @@ set -u
 
 test_program=${1:?usage: window_manager_e2e.sh <test program> [arguments]}
 shift
-for tool in Xvfb openbox xwininfo xprop xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
+source "$(dirname "$0")/e2elib.sh"
+skip_without_tools Xvfb openbox xwininfo xprop xdotool
 
 work=$(mktemp -d)
-source "$(dirname "$0")/e2elib.sh"
 trap end_display_session EXIT
 
 report_more() {
