@@ -29,6 +29,11 @@ void ConsoleHost::setProgressValue(int value)
     m_progress.setSetsDone(value);
 }
 
+void ConsoleHost::setFilesProgress(int done, int total)
+{
+    m_progress.setFilesDone(done, total);
+}
+
 void ConsoleHost::setPercentText(const QString &)
 {
     // The progress line shows the sets done as a count, which says more on a terminal.

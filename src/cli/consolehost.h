@@ -19,6 +19,7 @@ public:
     bool askWarning(const QString &text) override;
     void setProgressRange(int maximum) override;
     void setProgressValue(int value) override;
+    void setFilesProgress(int done, int total) override;
     void setPercentText(const QString &text) override;
     void setCurrentFile(const QString &source, const QString &destination) override;
     void setCopyProgress(qint64 done, qint64 total) override;

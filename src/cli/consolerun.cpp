@@ -56,6 +56,12 @@ void reportSkippedSets(Console &console, const SyncOutcome &outcome)
         console.error(skippedSetLogText(skipped));
 }
 
+void reportFoldersLeftOut(Console &console, const SyncOutcome &outcome)
+{
+    for (const FolderLeftOut &folder : outcome.notEntered)
+        console.message(folderLeftOutText(folder));
+}
+
 void reportOutcome(Console &console, const SyncOutcome &outcome)
 {
     const OutcomeReport report = outcomeReport(outcome.code);
@@ -64,6 +70,7 @@ void reportOutcome(Console &console, const SyncOutcome &outcome)
     else
         console.error(report.message);
     reportSkippedSets(console, outcome);
+    reportFoldersLeftOut(console, outcome);
     if (!outcome.failures.isEmpty()) {
         console.error(QStringLiteral("These files were not copied:"));
         for (const FailedCopy &failure : outcome.failures)
@@ -84,6 +91,7 @@ void reportDryRun(Console &console, const SyncOutcome &outcome)
     if (outcome.code != Outcome::Success)
         console.error(report.message);
     reportSkippedSets(console, outcome);
+    reportFoldersLeftOut(console, outcome);
 }
 
 QString anotherRunMessage()

@@ -2,6 +2,8 @@
 
 #include "console.h"
 #include "nativepaths.h"
+#include "syncplan.h"
+#include "syncsources.h"
 
 #include <QSet>
 
@@ -11,6 +13,19 @@ DryRunPrinter::DryRunPrinter(Console &console) : m_console(console)
 void DryRunPrinter::beginSet(int number, const SyncSet &set)
 {
     m_console.message(QStringLiteral("Set %1: %2 -> %3").arg(number).arg(set.source, set.destination));
+    const bool tree = set.includeSubfolders && namesFolder(set.source);
+    m_sourceFolder = tree ? set.source : QString();
+    m_destinationFolder = tree ? folderSetDestination(set.destination) : QString();
+}
+
+QString DryRunPrinter::sourceShown(const QString &path) const
+{
+    return displayedPath(path.startsWith(m_sourceFolder) ? path.mid(m_sourceFolder.size()) : path);
+}
+
+QString DryRunPrinter::destinationShown(const QString &path) const
+{
+    return displayedPath(path.startsWith(m_destinationFolder) ? path.mid(m_destinationFolder.size()) : path);
 }
 
 void DryRunPrinter::showPlan(const SetPlan &plan, const QList<FailedCopy> &failures)
@@ -18,18 +33,18 @@ void DryRunPrinter::showPlan(const SetPlan &plan, const QList<FailedCopy> &failu
     QSet<QString> failing;
     for (const FailedCopy &failure : failures) {
         failing.insert(failure.source);
-        m_console.message(QStringLiteral("  would fail: ") + displayedPath(failure.source) +
-                          QStringLiteral(" -> ") + displayedPath(failure.destination) +
+        m_console.message(QStringLiteral("  would fail: ") + sourceShown(failure.source) +
+                          QStringLiteral(" -> ") + destinationShown(failure.destination) +
                           QStringLiteral(" - ") + displayedPath(failure.reason));
     }
     for (const CopyJob &job : plan.jobs) {
         if (!failing.contains(job.source))
-            m_console.message(QStringLiteral("  copy: ") + displayedPath(job.source) +
-                              QStringLiteral(" -> ") + displayedPath(job.destination));
+            m_console.message(QStringLiteral("  copy: ") + sourceShown(job.source) + QStringLiteral(" -> ") +
+                              destinationShown(job.destination));
     }
     for (const CopyJob &job : plan.unchanged)
-        m_console.message(QStringLiteral("  unchanged: ") + displayedPath(job.source) +
-                          QStringLiteral(" = ") + displayedPath(job.destination));
+        m_console.message(QStringLiteral("  unchanged: ") + sourceShown(job.source) + QStringLiteral(" = ") +
+                          destinationShown(job.destination));
     if (plan.jobs.isEmpty() && plan.unchanged.isEmpty())
         m_console.message(QStringLiteral("  no file to copy"));
 }

@@ -19,5 +19,11 @@ public:
     static QString summary(const SyncOutcome &outcome);
 
 private:
+    // A path as shown: within a set that includes subfolders, relative to the set's folder.
+    QString sourceShown(const QString &path) const;
+    QString destinationShown(const QString &path) const;
+
     Console &m_console;
+    QString m_sourceFolder;      // of the set shown, when it includes subfolders
+    QString m_destinationFolder; // the same for its destination
 };

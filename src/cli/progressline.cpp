@@ -63,7 +63,9 @@ QString formatDuration(qint64 seconds)
 
 QString formatProgressLine(const ProgressSnapshot &snapshot, int width)
 {
-    const QString sets = QStringLiteral("%1/%2 sets done").arg(snapshot.setsDone).arg(snapshot.setCount);
+    QString sets = QStringLiteral("%1/%2 sets done").arg(snapshot.setsDone).arg(snapshot.setCount);
+    if (snapshot.fileCount >= 0)
+        sets += QStringLiteral(", %1/%2 files").arg(snapshot.filesDone).arg(snapshot.fileCount);
     QStringList after;
     if (!snapshot.fileName.isEmpty()) {
         after << formatBytes(snapshot.fileDone) + QStringLiteral(" of ") + formatBytes(snapshot.fileTotal);
@@ -96,6 +98,14 @@ void ProgressTracker::setSetCount(int count)
 void ProgressTracker::setSetsDone(int done)
 {
     m_state.setsDone = done;
+    m_state.fileCount = -1;
+    show(false);
+}
+
+void ProgressTracker::setFilesDone(int done, int total)
+{
+    m_state.filesDone = done;
+    m_state.fileCount = total;
     show(false);
 }
 

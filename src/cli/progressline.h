@@ -9,7 +9,9 @@ class Console;
 struct ProgressSnapshot {
     int setsDone = 0;
     int setCount = 0;
-    QString fileName; // the file being copied; empty before the first
+    int filesDone = 0;  // in a set that includes subfolders
+    int fileCount = -1; // below zero for a set that does not
+    QString fileName;   // the file being copied; empty before the first
     qint64 fileDone = 0;
     qint64 fileTotal = 0;
     double bytesPerSecond = -1; // below zero while not yet known
@@ -31,6 +33,7 @@ public:
 
     void setSetCount(int count);
     void setSetsDone(int done);
+    void setFilesDone(int done, int total);
     void startFile(const QString &source);
     void fileProgress(qint64 done, qint64 total);
 

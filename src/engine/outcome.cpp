@@ -64,6 +64,12 @@ QString skippedSetLogText(const SkippedSet &skipped)
         .arg(QString::number(skipped.number), skipped.source, skipped.reason);
 }
 
+QString folderLeftOutText(const FolderLeftOut &folder)
+{
+    return QStringLiteral("Not entered: ") + displayedPath(folder.path) + QStringLiteral(" - ") +
+           folder.reason;
+}
+
 QString fileCountsLogText(const SyncOutcome &outcome)
 {
     if (!outcome.changedOnly)
@@ -122,6 +128,8 @@ QString outcomeDetails(const SyncOutcome &outcome, int maxLines)
     QStringList lines;
     for (const SkippedSet &skipped : outcome.skippedSets)
         lines.append(skippedSetLogText(skipped));
+    for (const FolderLeftOut &folder : outcome.notEntered)
+        lines.append(folderLeftOutText(folder));
     if (!outcome.failures.isEmpty())
         lines.append(failedCopiesDetails(outcome.failures, maxLines));
     if (!outcome.removedRevisions.isEmpty())
@@ -156,6 +164,8 @@ void logOutcome(const SyncOutcome &outcome)
         logEvent(EventCode::SynchronizationError, skippedSetLogText(skipped));
     for (const FailedCopy &failure : outcome.failures)
         logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
+    for (const FolderLeftOut &folder : outcome.notEntered)
+        logEvent(EventCode::None, folderLeftOutText(folder));
     if (const QString counts = fileCountsLogText(outcome); !counts.isEmpty())
         logEvent(EventCode::None, counts);
     if (const QString removed = removedRevisionsLogText(outcome); !removed.isEmpty())

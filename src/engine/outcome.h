@@ -39,6 +39,12 @@ struct SkippedSet {
 
 // How many files a run copied, and how many it left alone because their copies were the
 // same already.
+// A folder a run left alone, and why.
+struct FolderLeftOut {
+    QString path;
+    QString reason;
+};
+
 struct FileCounts {
     int copied = 0;
     int unchanged = 0;
@@ -58,6 +64,9 @@ struct SyncOutcome {
     bool revisionRules = false;   // some set lets old revisions go by its rules
     QStringList removedRevisions; // the old revisions removed (by a dry run: to be removed)
     QList<SetRunFacts> sets;      // of each set the run reached, in order; none for a dry run
+    // Folders inside a source tree that the run did not enter (links to folders, mount
+    // points), with why; they do not fail the run.
+    QList<FolderLeftOut> notEntered;
 };
 
 // A few words for the result of a run, as the history shows it: "Completed successfully".
@@ -106,6 +115,9 @@ bool isFailedOutcome(int code);
 // A desktop notification's title and text for such an outcome.
 QString failedOutcomeSummary();
 QString failedOutcomeNotificationText(const SyncOutcome &outcome);
+
+// "Not entered: /data/photos/link/ - a symbolic link to a folder is not entered".
+QString folderLeftOutText(const FolderLeftOut &folder);
 
 // The lines a run's end writes to the event log: each skipped set and failed copy, the file
 // counts, the count of old revisions removed, then the outcome's own line.

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+// The percent line for done of total steps, e.g. "33% Completed." (rounded down).
+QString percentCompletedText(qint64 done, qint64 total);
+
 // What a synchronization run needs from its surroundings. The run calls it from the thread
 // it runs on; a GUI host forwards to the widgets on the GUI thread.
 class SyncHost
@@ -22,6 +25,13 @@ public:
     virtual void setCurrentFile(const QString &source, const QString &destination) = 0;
     // Bytes copied of the current file; called often during a large copy. Optional.
     virtual void setCopyProgress(qint64 done, qint64 total)
+    {
+        Q_UNUSED(done);
+        Q_UNUSED(total);
+    }
+    // Files done of the files to copy in the set being copied, for a set that includes
+    // subfolders (its step of the bar can take long). Optional.
+    virtual void setFilesProgress(int done, int total)
     {
         Q_UNUSED(done);
         Q_UNUSED(total);

@@ -12,9 +12,11 @@
 #include "retentionstage.h"
 #include "setoverlap.h"
 #include "shareddestinations.h"
+#include "sourcetree.h"
 #include "syncplan.h"
 #include "syncpreview.h"
 #include "syncsources.h"
+#include "treefolders.h"
 #include "unsettledcopies.h"
 
 #include <cmath>
@@ -60,12 +62,6 @@ QString driveErrorQuestion()
         "to continue normally.");
 }
 
-QString percentText(int done, int total)
-{
-    const double percent = std::floor(double(done) / double(total) * 100.0);
-    return QString::number(qint64(percent)) + QStringLiteral("% Completed.");
-}
-
 // Where a copy of a set that keeps revisions goes, and how. A file listed twice is copied
 // again onto the copy just made of it, the only file such a copy may replace; any other
 // copy replaces nothing and takes the next revision name where its name is taken.
@@ -82,6 +78,15 @@ QString revisionCopyTarget(SetPlan &plan, const CopyJob &job, const QHash<QStrin
     };
     return job.destination;
 }
+
+// The copies of one set as they are made: the copier's settings, the files they replaced,
+// and every copy made (each source and where it landed), should the flush fail.
+struct CopyRound {
+    CopyControl control;
+    ReplacedFiles replaced;
+    QString placedAt;
+    QList<FailedCopy> copied;
+};
 
 // One run over the sets. A step that ends the run gives the outcome, one that ends only its
 // set gives Outcome::Success; std::nullopt goes on.
@@ -106,11 +111,20 @@ private:
                                    RunError &listingError);
     std::optional<int> checkDrive(const SyncSet &set, const QString &destination);
     std::optional<int> checkSameDrive(const SyncSet &set, const QString &destination);
-    std::optional<int> checkSpace(const SyncSet &set, const SetPlan &plan);
+    std::optional<int> checkSpace(const SyncSet &set, const QString &destination, qint64 spaceNeeded);
     SetPlan planFolder(const SyncSet &set, const QString &destination, const QList<ListedFile> &chosen,
-                       const DestinationFolder &held);
+                       const DestinationFolder &held, const QString &probed);
     void leaveOutUnchangedFile(SetPlan &plan);
     int copyAll(SetPlan &plan);
+    void startRound(CopyRound &round);
+    void copyJobs(SetPlan &plan, CopyRound &round);
+    bool finishRound(CopyRound &round, const DestinationFlush &flush);
+    int processTree(int number, const SyncSet &set, const QString &destination, QList<ListedFile> listing);
+    bool planTreeFolder(int number, const SyncSet &set, const QString &destination, TreeFolder &folder,
+                        TreeFolders &folders);
+    int showTree(TreeFolders &folders);
+    int copyTree(const QString &destination, TreeFolders &folders);
+    void failFolder(const SyncSet &set, const QString &destination, const FolderLeftOut &folder);
     void copyUnsettledAgain(SetPlan &plan) const;
     void settleCopies(const QList<FailedCopy> &copied, const DestinationFlush &flush, bool flushed);
     int showPlan(const SetPlan &plan);
@@ -160,12 +174,14 @@ void Run::leaveOutUnchangedFile(SetPlan &plan)
 // The destination's file system is tried only where it matters: to compare copies, to
 // tell apart names that differ only in letter case, and in a dry run (which writes
 // nothing) to foresee the revision names and the names refused that the real run meets.
+// probed: the folder whose file system is tried (a folder the run has still to make
+// cannot be).
 SetPlan Run::planFolder(const SyncSet &set, const QString &destination, const QList<ListedFile> &chosen,
-                        const DestinationFolder &held)
+                        const DestinationFolder &held, const QString &probed)
 {
     const bool needed =
         m_settings.copyChangedOnly || m_preview || (!set.saveRevisions && !caseTwins(chosen).isEmpty());
-    const DestinationTraits traits = needed ? m_probes.traitsOf(destination) : DestinationTraits();
+    const DestinationTraits traits = needed ? m_probes.traitsOf(probed) : DestinationTraits();
     const ChangeRule rule{traits.times};
     return planFolderSet(set, destination, chosen, held, m_settings.copyChangedOnly ? &rule : nullptr,
                          traits.ignoresCase);
@@ -274,10 +290,10 @@ std::optional<int> Run::checkSameDrive(const SyncSet &set, const QString &destin
     return std::nullopt;
 }
 
-std::optional<int> Run::checkSpace(const SyncSet &set, const SetPlan &plan)
+std::optional<int> Run::checkSpace(const SyncSet &set, const QString &destination, qint64 spaceNeeded)
 {
-    const qint64 free = freeDiskBytes(plan.jobs.first().destination);
-    if (free < plan.spaceNeeded && m_settings.warnDestinationFull && !ask(spaceQuestion(set.destination)))
+    const qint64 free = freeDiskBytes(destination);
+    if (free < spaceNeeded && m_settings.warnDestinationFull && !ask(spaceQuestion(set.destination)))
         return Outcome::WarningDeclined;
     return std::nullopt;
 }
@@ -325,6 +341,8 @@ int Run::processSet(int number, const SyncSet &set)
             m_host.reportError(listingError);
             return listingError.number;
         }
+        if (set.includeSubfolders)
+            return processTree(number, set, destination, std::move(listing));
         QList<ListedFile> chosen = filterListing(listing, set.inclusionFilters, set.exclusionFilters);
         // Both folders are asked about each file: the destination on a thread of its own,
         // so that the two sets of answers are waited for at the same time.
@@ -332,7 +350,7 @@ int Run::processSet(int number, const SyncSet &set)
             std::async(std::launch::async, readDestinationFolder, destination);
         sizeListedFiles(set.source, chosen);
         const DestinationFolder held = existing.get();
-        plan = planFolder(set, destination, chosen, held);
+        plan = planFolder(set, destination, chosen, held, destination);
     } else if (const RunError error = planFileSet(set, plan); error.isError()) {
         m_host.reportError(error);
         return error.number;
@@ -349,7 +367,9 @@ int Run::processSet(int number, const SyncSet &set)
         return Outcome::Success;
     }
     // Copies that cannot even be tried need no room.
-    if (const auto end = plan.refusal.isEmpty() ? checkSpace(set, plan) : std::nullopt)
+    if (const auto end = plan.refusal.isEmpty()
+                             ? checkSpace(set, plan.jobs.first().destination, plan.spaceNeeded)
+                             : std::nullopt)
         return *end;
     if (stopping())
         return Outcome::Cancelled;
@@ -410,25 +430,22 @@ void Run::settleCopies(const QList<FailedCopy> &copied, const DestinationFlush &
         m_unsettled.add(destinations);
 }
 
-int Run::copyAll(SetPlan &plan)
+void Run::startRound(CopyRound &round)
 {
-    removeStaleTemporaries(plan.destinationFolder);
-    if (!plan.refusal.isEmpty()) {
-        for (const CopyJob &job : plan.jobs)
-            m_failures.append({job.source, job.destination, plan.refusal});
-        return Outcome::Success;
-    }
-    const DestinationFlush flush(plan.destinationFolder);
-    CopyControl control;
-    control.abort = m_stopNow;
-    control.progress = [this](qint64 done, qint64 total) { m_host.setCopyProgress(done, total); };
-    ReplacedFiles replaced;
-    control.replaced = &replaced;
-    QString placedAt;
-    control.placedAt = &placedAt;
-    QList<FailedCopy> copied;       // every copy made, should the flush fail
+    round.control.abort = m_stopNow;
+    round.control.progress = [this](qint64 done, qint64 total) { m_host.setCopyProgress(done, total); };
+    round.control.replaced = &round.replaced;
+    round.control.placedAt = &round.placedAt;
+}
+
+// The plan's copies, one after the other, until the run is stopped.
+void Run::copyJobs(SetPlan &plan, CopyRound &round)
+{
+    CopyControl &control = round.control;
     QHash<QString, QString> placed; // where each planned revision name ended up
     for (const CopyJob &job : plan.jobs) {
+        if (stopping())
+            break;
         if (!job.refusal.isEmpty()) {
             fail(job, job.refusal);
             continue;
@@ -441,38 +458,194 @@ int Run::copyAll(SetPlan &plan)
             plan.keepsRevisions ? revisionCopyTarget(plan, job, placed, control) : job.destination;
         const RunError error = copyFile(job.source, destination, control);
         if (!error.isError()) {
-            copied.append({job.source, placedAt, QString()});
+            round.copied.append({job.source, round.placedAt, QString()});
             if (plan.keepsRevisions)
-                placed.insert(job.destination, placedAt);
+                placed.insert(job.destination, round.placedAt);
         } else if (!stopping()) {
             m_failures.append({job.source, destination, error.description});
         }
+    }
+}
+
+// Made durable once per set: the copies of a finished set survive an unplugged disk. Data
+// the disk failed to take leaves copies that may not be whole: they fail. True when the
+// round's copies are on the disk (or there were none).
+bool Run::finishRound(CopyRound &round, const DestinationFlush &flush)
+{
+    round.replaced.finish();
+    if (round.copied.isEmpty())
+        return true;
+    const RunError error = flush.flush();
+    settleCopies(round.copied, flush, !error.isError());
+    if (!error.isError()) {
+        m_files.copied += int(round.copied.size());
+        return true;
+    }
+    for (FailedCopy &copy : round.copied) {
+        copy.reason = error.description;
+        m_failures.append(copy);
+    }
+    return false;
+}
+
+int Run::copyAll(SetPlan &plan)
+{
+    removeStaleTemporaries(plan.destinationFolder);
+    if (!plan.refusal.isEmpty()) {
+        for (const CopyJob &job : plan.jobs)
+            m_failures.append({job.source, job.destination, plan.refusal});
+        return Outcome::Success;
+    }
+    const DestinationFlush flush(plan.destinationFolder);
+    CopyRound round;
+    startRound(round);
+    copyJobs(plan, round);
+    if (finishRound(round, flush) && !stopping())
+        retireOldRevisions(plan, round.copied);
+    return stopping() ? Outcome::Cancelled : Outcome::Success;
+}
+
+void Run::failFolder(const SyncSet &set, const QString &destination, const FolderLeftOut &folder)
+{
+    m_failures.append({set.source + folder.path, destination + folder.path, folder.reason});
+}
+
+// A set that includes subfolders: the whole tree is planned folder by folder as a set of
+// its own (so that every rule of a set holds in each folder), then checked for room, then
+// copied, then flushed once.
+int Run::processTree(int number, const SyncSet &set, const QString &destination, QList<ListedFile> listing)
+{
+    SourceTreeWalk walk(set.source, folderPatternsOf(set.exclusionFilters), std::move(listing),
+                        [this, &destination] { return m_probes.traitsOf(destination).ignoresCase; });
+    // Inclusion patterns count only where no exclusion list is in use, as for the files.
+    TreeFolders folders(set.exclusionFilters.value(0).isEmpty() && !set.inclusionFilters.value(0).isEmpty());
+    TreeFolder folder;
+    while (walk.next(folder)) {
+        for (const FolderLeftOut &refused : walk.takeRefused())
+            failFolder(set, destination, refused);
+        if (stopping())
+            return Outcome::Cancelled;
+        if (folder.error.isError())
+            failFolder(
+                set, destination,
+                {folder.relative, QStringLiteral("The folder cannot be read: ") + folder.error.description});
+        else
+            planTreeFolder(number, set, destination, folder, folders);
+    }
+    for (const FolderLeftOut &refused : walk.takeRefused())
+        failFolder(set, destination, refused);
+    for (const FolderLeftOut &skipped : walk.notEntered())
+        m_outcome.notEntered.append({set.source + skipped.path, skipped.reason});
+    folders.settle();
+    if (m_preview)
+        return showTree(folders);
+    if (folders.jobCount() == 0 && !folders.foldersToMake()) {
+        for (TreeFolders::Entry &entry : folders.entries())
+            retireOldRevisions(entry.plan, {});
+        return Outcome::Success;
+    }
+    if (const auto end =
+            folders.jobCount() > 0 ? checkSpace(set, destination, folders.spaceNeeded()) : std::nullopt)
+        return *end;
+    if (stopping())
+        return Outcome::Cancelled;
+    return copyTree(destination, folders);
+}
+
+bool Run::planTreeFolder(int number, const SyncSet &set, const QString &destination, TreeFolder &folder,
+                         TreeFolders &folders)
+{
+    SyncSet folderSet = set;
+    folderSet.source = set.source + folder.relative;
+    const QString destinationFolder = destination + folder.relative;
+    QList<ListedFile> chosen = filterListing(folder.files, set.inclusionFilters, set.exclusionFilters);
+    folder.files.clear();
+    sizeListedFiles(folderSet.source, chosen);
+    const bool missing = !folder.relative.isEmpty() && !existsAsFolder(destinationFolder);
+    SetPlan plan =
+        planFolder(folderSet, destinationFolder, chosen,
+                   missing ? DestinationFolder() : readDestinationFolder(destinationFolder), destination);
+    plan.folderToBeMade = missing;
+    copyUnsettledAgain(plan);
+    m_written.claim(plan, number);
+    m_files.unchanged += int(plan.unchanged.size());
+    // What stays unchanged is only counted, unless a dry run shows it or rules for old
+    // revisions need it: a tree can hold far more files than a run copies.
+    if (!m_preview && !m_rules.isOn()) {
+        plan.unchanged = QList<CopyJob>();
+        plan.destinationListing = DestinationFolder();
+    }
+    folders.add(folder.relative, folderSet.source, std::move(plan), missing);
+    return true;
+}
+
+int Run::showTree(TreeFolders &folders)
+{
+    bool shown = false;
+    for (TreeFolders::Entry &entry : folders.entries()) {
+        if (entry.plan.jobs.isEmpty() && entry.plan.unchanged.isEmpty() &&
+            (shown || !entry.relative.isEmpty()))
+            continue;
+        showPlan(entry.plan);
+        shown = true;
+    }
+    return Outcome::Success;
+}
+
+int Run::copyTree(const QString &destination, TreeFolders &folders)
+{
+    const DestinationFlush flush(destination);
+    CopyRound round;
+    startRound(round);
+    const qsizetype total = folders.jobCount();
+    qsizetype done = 0;
+    m_host.setFilesProgress(0, int(total));
+    for (TreeFolders::Entry &entry : folders.entries()) {
         if (stopping())
             break;
-    }
-    replaced.finish();
-    // Made durable once per set: the copies of a finished set survive an unplugged disk.
-    // Data the disk failed to take leaves copies that may not be whole.
-    if (!copied.isEmpty()) {
-        const RunError error = flush.flush();
-        settleCopies(copied, flush, !error.isError());
-        if (error.isError()) {
-            for (FailedCopy &copy : copied) {
-                copy.reason = error.description;
-                m_failures.append(copy);
+        const QString folder = destination + entry.relative;
+        if (folders.isBelowFailedFolder(entry))
+            continue;
+        if (entry.make) {
+            if (const RunError error = makeDestinationFolder(folder, entry.mode); error.isError()) {
+                m_failures.append({entry.sourceFolder, folder, error.description});
+                folders.failFolder(entry);
+                continue;
             }
-        } else {
-            m_files.copied += int(copied.size());
-            if (!stopping())
-                retireOldRevisions(plan, copied);
+        } else if (!entry.plan.folderToBeMade && !entry.plan.jobs.isEmpty()) {
+            removeStaleTemporaries(folder);
         }
-    } else if (!stopping()) {
-        retireOldRevisions(plan, copied);
+        if (!entry.plan.refusal.isEmpty()) {
+            for (const CopyJob &job : std::as_const(entry.plan.jobs))
+                fail(job, entry.plan.refusal);
+            continue;
+        }
+        entry.firstCopy = round.copied.size();
+        copyJobs(entry.plan, round);
+        entry.copies = round.copied.size() - entry.firstCopy;
+        done += entry.plan.jobs.size();
+        m_host.setFilesProgress(int(done), int(total));
+    }
+    // Last, as every copy into a folder changes its time.
+    if (!stopping())
+        folders.setFolderTimes(destination);
+    const bool flushed = finishRound(round, flush);
+    if (flushed && !stopping()) {
+        for (TreeFolders::Entry &entry : folders.entries()) {
+            if (!folders.isBelowFailedFolder(entry))
+                retireOldRevisions(entry.plan, round.copied.mid(entry.firstCopy, entry.copies));
+        }
     }
     return stopping() ? Outcome::Cancelled : Outcome::Success;
 }
 
 } // namespace
+
+QString percentCompletedText(qint64 done, qint64 total)
+{
+    const double percent = std::floor(double(done) / double(total) * 100.0);
+    return QString::number(qint64(percent)) + QStringLiteral("% Completed.");
+}
 
 SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &settings, SyncHost &host,
                             const std::atomic<bool> *stopNow, SyncPreview *preview, const RunState *history)
@@ -502,7 +675,7 @@ SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &se
             return outcome;
         }
         host.setProgressValue(i + 1);
-        host.setPercentText(percentText(i + 1, count));
+        host.setPercentText(percentCompletedText(i + 1, count));
     }
     if (!outcome.failures.isEmpty() || !outcome.skippedSets.isEmpty())
         outcome.code = Outcome::FilesFailed;

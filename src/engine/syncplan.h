@@ -31,6 +31,9 @@ struct SetPlan {
     QString refusal;
     // What the destination folder held when the plan was made, for the retention stage.
     DestinationFolder destinationListing;
+    // The destination folder is not there yet: the run makes it (a folder below the
+    // destination of a set that includes subfolders).
+    bool folderToBeMade = false;
 };
 
 // The destination of a folder set is a folder, whether or not its text ends with "/".

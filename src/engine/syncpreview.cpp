@@ -88,22 +88,48 @@ RunError foreseenError(const SetPlan &plan, const CopyJob &job, bool windowsName
     return RunError();
 }
 
+// The folder a copy's folder would be made in: the nearest one that is there.
+QString folderToMakeIn(const QString &folder)
+{
+    const QString existing = nearestExistingFolder(folder);
+    return existing.endsWith(QLatin1Char('/')) ? existing : existing + QLatin1Char('/');
+}
+
+// The first name of a folder still to be made that the destination would refuse.
+QString refusedFolderName(const QString &folder, const QString &existing, bool windowsNames)
+{
+    if (!windowsNames)
+        return QString();
+    for (const QString &name : folder.mid(existing.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (refusedByWindows(name))
+            return existing + name;
+    }
+    return QString();
+}
+
 } // namespace
 
 QList<FailedCopy> foreseeFailures(const SetPlan &plan)
 {
     QList<FailedCopy> failures;
-    const bool folderThere = isFolder(plan.destinationFolder);
-    const RunError folderError = folderThere ? writableFolder(plan.destinationFolder) : RunError();
-    const bool windowsNames = folderThere && refusesWindowsNames(plan.destinationFolder);
+    // A folder the run would make is judged by the folder it would be made in.
+    const QString folder =
+        plan.folderToBeMade ? folderToMakeIn(plan.destinationFolder) : plan.destinationFolder;
+    const bool folderThere = isFolder(folder);
+    const RunError folderError = folderThere ? writableFolder(folder) : RunError();
+    const bool windowsNames = folderThere && refusesWindowsNames(folder);
+    const QString refusedFolder =
+        plan.folderToBeMade ? refusedFolderName(plan.destinationFolder, folder, windowsNames) : QString();
     // Free space that a dry run sees as room for copies; -1 when it cannot be read.
-    qint64 room = folderThere ? freeDiskBytes(plan.destinationFolder) : -1;
+    qint64 room = folderThere ? freeDiskBytes(folder) : -1;
     for (const CopyJob &job : plan.jobs) {
         QString reason;
         if (!plan.refusal.isEmpty())
             reason = plan.refusal;
         else if (!job.refusal.isEmpty())
             reason = job.refusal;
+        else if (!refusedFolder.isEmpty())
+            reason = placementError(EINVAL, QByteArray(), refusedFolder).description;
         else if (!folderThere)
             reason = runError(ErrorNumber::PathNotFound, plan.destinationFolder).description;
         else if (folderError.isError())

@@ -48,13 +48,31 @@ bool GuiSyncHost::askWarning(const QString &text)
 void GuiSyncHost::setProgressRange(int maximum)
 {
     QMutexLocker locker(&m_progressMutex);
+    m_sets = maximum;
+    m_setsDone = 0;
+    m_scale = 1;
     m_progress.maximum = maximum;
 }
 
 void GuiSyncHost::setProgressValue(int value)
 {
     QMutexLocker locker(&m_progressMutex);
-    m_progress.value = value;
+    m_setsDone = value;
+    m_progress.value = value * m_scale;
+}
+
+void GuiSyncHost::setFilesProgress(int done, int total)
+{
+    QMutexLocker locker(&m_progressMutex);
+    if (m_scale == 1) {
+        m_scale = filesScale;
+        m_progress.maximum = m_sets * m_scale;
+    }
+    // One short of the whole step until the set ends: its flush may still take long.
+    const qint64 within = total > 0 ? qint64(done) * (m_scale - 1) / total : 0;
+    const qint64 value = qint64(m_setsDone) * m_scale + within;
+    m_progress.value = int(value);
+    m_progress.percentText = percentCompletedText(value, qint64(m_sets) * m_scale);
 }
 
 void GuiSyncHost::setPercentText(const QString &text)

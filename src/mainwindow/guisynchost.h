@@ -41,6 +41,7 @@ public:
     void setProgressRange(int maximum) override;
     void setProgressValue(int value) override;
     void setPercentText(const QString &text) override;
+    void setFilesProgress(int done, int total) override;
     void setCurrentFile(const QString &source, const QString &destination) override;
     bool cancelRequested() override;
     void reportError(const RunError &error) override;
@@ -54,5 +55,11 @@ private:
     CancelGate &m_gate;
     std::atomic<bool> m_stopNow{false};
     QMutex m_progressMutex;
+    // The bar counts sets; once a set that includes subfolders tells its files, each set
+    // becomes filesScale steps of the bar, so that its files move the bar within its step.
+    static constexpr int filesScale = 1000;
+    int m_sets = 0;
+    int m_setsDone = 0;
+    int m_scale = 1;
     SyncProgress m_progress;
 };

@@ -19,7 +19,7 @@ MessageAnswer ScriptedMessageBoxes::showWithDetails(const QString &text, const Q
                                                     MessageIcon icon, MessageButtons buttons)
 {
     QMutexLocker lock(&m_mutex);
-    m_shown.append({text, icon, buttons, details});
+    m_shown.append({text, icon, buttons, details, QString()});
     if (buttons == MessageButtons::Ok)
         return MessageAnswer::Ok;
     if (!m_answers.isEmpty())
