@@ -15,6 +15,8 @@ public:
     }
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
+    Descriptor(Descriptor &&other) noexcept : m_fd(other.take()) {}
+    Descriptor &operator=(Descriptor &&) = delete;
     int fd() const { return m_fd; }
     // Hands the handle over to the caller, who closes it.
     int take()

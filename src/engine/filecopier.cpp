@@ -2,9 +2,11 @@
 
 #include "copycontents.h"
 #include "copyplacement.h"
+#include "copytarget.h"
 #include "descriptor.h"
 #include "destinationcheck.h"
 #include "nativepaths.h"
+#include "stagedcopies.h"
 
 #include <QByteArray>
 
@@ -17,46 +19,8 @@
 
 namespace {
 
-// Names tried for one copy that may replace nothing, before it gives up as if all were taken.
-constexpr int NameAttempts = 100000;
 // Copies of one source that keeps changing while it is copied, before the copy fails.
 constexpr int CopyAttempts = 3;
-
-// The temporary file a copy is written into; removed unless the copy was committed.
-class TemporaryFile
-{
-public:
-    ~TemporaryFile()
-    {
-        if (!m_path.isEmpty() && !m_committed)
-            ::unlink(m_path.constData());
-    }
-    RunError create(const QByteArray &folderPrefix, const QString &destination);
-    int fd() const { return m_file.fd(); }
-    bool close() { return m_file.close(); }
-    const QByteArray &path() const { return m_path; }
-    void commit() { m_committed = true; }
-
-private:
-    Descriptor m_file;
-    Descriptor m_claim; // closed after the rename or removal above: no other run takes the file
-    QByteArray m_path;
-    bool m_committed = false;
-};
-
-RunError TemporaryFile::create(const QByteArray &folderPrefix, const QString &destination)
-{
-    int claim = -1;
-    const int fd = createCopierTemporary(folderPrefix, m_path, claim);
-    if (fd < 0) {
-        m_path.clear();
-        return errno == ENOENT ? runError(ErrorNumber::PathNotFound, pathFromNative(folderPrefix))
-                               : errorFromErrno(errno, destination);
-    }
-    m_file.reset(fd);
-    m_claim.reset(claim);
-    return {};
-}
 
 RunError notARegularFile(const QString &path)
 {
@@ -156,41 +120,6 @@ RunError keepSourceMetadata(int out, const struct stat &source, const QString &d
     return {};
 }
 
-// What a copy writes to: the destination's path, its folder, its text for errors. Where
-// nothing may be replaced, the name changes while the ones tried are taken.
-struct Target {
-    QByteArray path;
-    QByteArray folderPrefix; // ending with "/"
-    QString text;
-    int namesTried = 1;
-
-    // Moves on to the name the caller gives after one that is taken; false when there is none.
-    bool moveToNextName(const CopyControl &control)
-    {
-        if (!control.nextName || namesTried >= NameAttempts)
-            return false;
-        const QString name = control.nextName();
-        if (name.isEmpty())
-            return false;
-        ++namesTried;
-        path = folderPrefix + nativePath(name);
-        text = text.left(text.lastIndexOf(QLatin1Char('/')) + 1) + name;
-        return true;
-    }
-};
-
-RunError nameTaken(const Target &target)
-{
-    return errorFromErrno(EEXIST, target.text);
-}
-
-RunError placed(const Target &target, const CopyControl &control)
-{
-    if (control.placedAt)
-        *control.placedAt = target.text;
-    return {};
-}
-
 // Skips the names that something already has, as far as a look at each name shows; the
 // name is claimed for good only when the copy is put in place.
 RunError skipNamesInUse(Target &target, const CopyControl &control)
@@ -201,26 +130,6 @@ RunError skipNamesInUse(Target &target, const CopyControl &control)
             return errno == ENOENT ? RunError() : errorFromErrno(errno, target.text);
         if (!target.moveToNextName(control))
             return nameTaken(target);
-    }
-}
-
-// Puts the whole temporary file in place under a name that nothing has at that moment.
-RunError placeUnderFreeName(TemporaryFile &temporary, Target &target, const CopyControl &control)
-{
-    struct stat written;
-    if (::stat(temporary.path().constData(), &written) != 0)
-        return errorFromErrno(errno, target.text);
-    for (;;) {
-        RunError error;
-        switch (placeWithoutReplacing(temporary.path(), target.path, target.folderPrefix, written.st_dev,
-                                      target.text, error)) {
-        case Placement::Placed: temporary.commit(); return placed(target, control);
-        case Placement::Failed: return error;
-        case Placement::NameTaken:
-            if (!target.moveToNextName(control))
-                return nameTaken(target);
-            break;
-        }
     }
 }
 
@@ -248,19 +157,13 @@ RunError copyThroughTemporary(SourceFile &source, Target &target, const CopyCont
         return copyCancelled(target.text);
     if (const RunError e = source.checkUnchanged(); e.isError())
         return e;
+    if (control.staging) {
+        control.staging->add(std::move(temporary), target, control, replacing, st.st_size);
+        return {};
+    }
     if (control.neverReplace)
         return placeUnderFreeName(temporary, target, control);
-    // Held open (a handle of the name, never of the contents), the replaced file is not
-    // freed by the rename but later, by the one who closes the handle.
-    Descriptor replaced(replacing && control.replaced
-                            ? ::open(target.path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
-                            : -1);
-    if (::rename(temporary.path().constData(), target.path.constData()) != 0)
-        return placementError(errno, temporary.path(), target.text);
-    temporary.commit();
-    if (replaced.fd() >= 0)
-        control.replaced->release(replaced.take());
-    return placed(target, control);
+    return placeReplacing(temporary, target, replacing, control);
 }
 
 // For a destination that was absent: a file without a name in the destination folder,
@@ -311,7 +214,8 @@ std::optional<RunError> copyToUnnamedFile(SourceFile &source, Target &target, co
 // One copy of the source as it is now, by the way that suits the destination.
 RunError copyOnce(SourceFile &source, Target &target, const CopyControl &control)
 {
-    if (control.destinationWasAbsent) {
+    // A staged copy keeps its temporary file's name until it is put in place.
+    if (control.destinationWasAbsent && !control.staging) {
         if (const std::optional<RunError> done = copyToUnnamedFile(source, target, control))
             return *done;
         if (::lseek(source.fd, 0, SEEK_SET) != 0)
@@ -358,29 +262,11 @@ RunError copyRegularFile(const QString &source, const QString &destination, cons
     }
 }
 
-// A name that is not valid UTF-8 and that the destination refuses: FAT, exFAT and NTFS
-// keep names as UTF-16, which no such name can be turned into. Their FUSE drivers say so
-// with EILSEQ as soon as the name is looked up.
-bool refusedForItsBytes(const RunError &error, const QString &destination)
-{
-    return (error.number == ErrorNumber::BadFileName || error.number == EILSEQ) &&
-           holdsUndecodableBytes(destination.mid(destination.lastIndexOf(QLatin1Char('/')) + 1));
-}
-
 } // namespace
 
 RunError copyFile(const QString &source, const QString &destination, const CopyControl &control)
 {
-    RunError error = copyRegularFile(source, destination, control);
-    if (refusedForItsBytes(error, destination))
-        error.description = runError(ErrorNumber::BadFileName,
-                                     QStringLiteral("the file system of the destination takes only names of "
-                                                    "valid UTF-8 text: ") +
-                                         destination)
-                                .description;
-    // The reason is read by people: the bytes of a name that are no text show as such.
-    error.description = displayedPath(error.description);
-    return error;
+    return copyErrorAsShown(copyRegularFile(source, destination, control), destination);
 }
 
 RunError markCopyUnsettled(const QString &path)

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class StagedCopies;
+
 #include <atomic>
 #include <functional>
 
@@ -27,6 +29,10 @@ struct CopyControl {
     std::function<QString()> nextName;
     // When set, takes the path the copy was put in place under.
     QString *placedAt = nullptr;
+    // When set, a copy written whole is not put in place: it waits here under its hidden
+    // temporary name until the caller has flushed the disk and puts it in place (see
+    // StagedCopies); copyFile's success then means the copy was staged.
+    StagedCopies *staging = nullptr;
 };
 
 // Copies the regular file source (a link to one is followed) to destination and returns

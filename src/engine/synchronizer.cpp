@@ -13,6 +13,7 @@
 #include "setoverlap.h"
 #include "shareddestinations.h"
 #include "sourcetree.h"
+#include "stagedcopies.h"
 #include "syncplan.h"
 #include "syncpreview.h"
 #include "syncsources.h"
@@ -82,10 +83,21 @@ QString revisionCopyTarget(SetPlan &plan, const CopyJob &job, const QHash<QStrin
 // The copies of one set as they are made: the copier's settings, the files they replaced,
 // and every copy made (each source and where it landed), should the flush fail.
 struct CopyRound {
+    explicit CopyRound(const DestinationFlush &destinationFlush) : flush(destinationFlush) {}
+
+    const DestinationFlush &flush;
     CopyControl control;
     ReplacedFiles replaced;
     QString placedAt;
     QList<FailedCopy> copied;
+    // Copies written but not yet in place, and for each its source and planned name.
+    StagedCopies staged;
+    QList<FailedCopy> pending;
+    QSet<QString> pendingNames;
+    QHash<QString, QString> placed; // where each planned revision name ended up
+    // For a set that includes subfolders: files done of the files to copy (-1: not told).
+    qsizetype filesDone = 0;
+    qsizetype filesTotal = -1;
 };
 
 // One run over the sets. A step that ends the run gives the outcome, one that ends only its
@@ -118,12 +130,15 @@ private:
     int copyAll(SetPlan &plan);
     void startRound(CopyRound &round);
     void copyJobs(SetPlan &plan, CopyRound &round);
-    bool finishRound(CopyRound &round, const DestinationFlush &flush);
+    void placeStaged(CopyRound &round);
+    bool finishRound(CopyRound &round);
     int processTree(int number, const SyncSet &set, const QString &destination, QList<ListedFile> listing);
     bool planTreeFolder(int number, const SyncSet &set, const QString &destination, TreeFolder &folder,
                         TreeFolders &folders);
     int showTree(TreeFolders &folders);
     int copyTree(const QString &destination, TreeFolders &folders);
+    void retireTreeRevisions(const QString &destination, TreeFolders &folders,
+                             const QList<FailedCopy> &copied);
     void failFolder(const SyncSet &set, const QString &destination, const FolderLeftOut &folder);
     void copyUnsettledAgain(SetPlan &plan) const;
     void settleCopies(const QList<FailedCopy> &copied, const DestinationFlush &flush, bool flushed);
@@ -436,13 +451,13 @@ void Run::startRound(CopyRound &round)
     round.control.progress = [this](qint64 done, qint64 total) { m_host.setCopyProgress(done, total); };
     round.control.replaced = &round.replaced;
     round.control.placedAt = &round.placedAt;
+    round.control.staging = &round.staged;
 }
 
 // The plan's copies, one after the other, until the run is stopped.
 void Run::copyJobs(SetPlan &plan, CopyRound &round)
 {
     CopyControl &control = round.control;
-    QHash<QString, QString> placed; // where each planned revision name ended up
     for (const CopyJob &job : plan.jobs) {
         if (stopping())
             break;
@@ -451,32 +466,79 @@ void Run::copyJobs(SetPlan &plan, CopyRound &round)
             continue;
         }
         m_host.setCurrentFile(displayedPath(job.source), displayedPath(job.destination));
+        // A file listed twice goes onto the copy just made of it: that copy must be in place.
+        if (plan.keepsRevisions && round.pendingNames.contains(job.destination))
+            placeStaged(round);
         control.destinationWasAbsent = !job.destinationListed;
         control.neverReplace = false;
         control.nextName = nullptr;
         const QString destination =
-            plan.keepsRevisions ? revisionCopyTarget(plan, job, placed, control) : job.destination;
-        const RunError error = copyFile(job.source, destination, control);
+            plan.keepsRevisions ? revisionCopyTarget(plan, job, round.placed, control) : job.destination;
+        RunError error = copyFile(job.source, destination, control);
+        // The staged copies' replaced files still hold their room until they are in place.
+        if (error.number == ErrorNumber::DiskFull && round.staged.count() > 0 && !stopping()) {
+            placeStaged(round);
+            error = copyFile(job.source, destination, control);
+        }
         if (!error.isError()) {
-            round.copied.append({job.source, round.placedAt, QString()});
+            round.pending.append({job.source, job.destination, QString()});
             if (plan.keepsRevisions)
-                placed.insert(job.destination, round.placedAt);
+                round.pendingNames.insert(job.destination);
+            if (round.staged.isFull())
+                placeStaged(round);
         } else if (!stopping()) {
             m_failures.append({job.source, destination, error.description});
         }
+        if (round.filesTotal >= 0)
+            m_host.setFilesProgress(int(++round.filesDone), int(round.filesTotal));
     }
+}
+
+// Flushes the staged copies' data to the disk, then puts them in place. Where the flush
+// fails, none of them is put in place: each fails, and the files they were to replace
+// stay as they were.
+void Run::placeStaged(CopyRound &round)
+{
+    if (round.staged.count() == 0)
+        return;
+    const RunError error = round.flush.flush();
+    if (error.isError()) {
+        round.staged.discardAll();
+        for (FailedCopy &copy : round.pending) {
+            copy.reason = error.description;
+            m_failures.append(copy);
+        }
+    } else {
+        round.staged.placeAll([&](qsizetype index, const QString &placedAt, const RunError &placement) {
+            const FailedCopy &copy = round.pending.at(index);
+            if (placement.isError()) {
+                m_failures.append({copy.source, copy.destination, placement.description});
+                return;
+            }
+            round.copied.append({copy.source, placedAt, QString()});
+            round.placed.insert(copy.destination, placedAt);
+        });
+    }
+    round.pending.clear();
+    round.pendingNames.clear();
 }
 
 // Made durable once per set: the copies of a finished set survive an unplugged disk. Data
 // the disk failed to take leaves copies that may not be whole: they fail. True when the
 // round's copies are on the disk (or there were none).
-bool Run::finishRound(CopyRound &round, const DestinationFlush &flush)
+bool Run::finishRound(CopyRound &round)
 {
+    // A stopped run puts nothing more in place.
+    if (stopping()) {
+        round.staged.discardAll();
+        round.pending.clear();
+    }
+    placeStaged(round);
     round.replaced.finish();
     if (round.copied.isEmpty())
         return true;
-    const RunError error = flush.flush();
-    settleCopies(round.copied, flush, !error.isError());
+    const RunError error = round.flush.flush();
+    settleCopies(round.copied, round.flush, !error.isError());
     if (!error.isError()) {
         m_files.copied += int(round.copied.size());
         return true;
@@ -497,10 +559,10 @@ int Run::copyAll(SetPlan &plan)
         return Outcome::Success;
     }
     const DestinationFlush flush(plan.destinationFolder);
-    CopyRound round;
+    CopyRound round(flush);
     startRound(round);
     copyJobs(plan, round);
-    if (finishRound(round, flush) && !stopping())
+    if (finishRound(round) && !stopping())
         retireOldRevisions(plan, round.copied);
     return stopping() ? Outcome::Cancelled : Outcome::Success;
 }
@@ -595,11 +657,10 @@ int Run::showTree(TreeFolders &folders)
 int Run::copyTree(const QString &destination, TreeFolders &folders)
 {
     const DestinationFlush flush(destination);
-    CopyRound round;
+    CopyRound round(flush);
     startRound(round);
-    const qsizetype total = folders.jobCount();
-    qsizetype done = 0;
-    m_host.setFilesProgress(0, int(total));
+    round.filesTotal = folders.jobCount();
+    m_host.setFilesProgress(0, int(round.filesTotal));
     for (TreeFolders::Entry &entry : folders.entries()) {
         if (stopping())
             break;
@@ -612,7 +673,7 @@ int Run::copyTree(const QString &destination, TreeFolders &folders)
                 folders.failFolder(entry);
                 continue;
             }
-        } else if (!entry.plan.folderToBeMade && !entry.plan.jobs.isEmpty()) {
+        } else if (!entry.plan.jobs.isEmpty()) {
             removeStaleTemporaries(folder);
         }
         if (!entry.plan.refusal.isEmpty()) {
@@ -620,23 +681,31 @@ int Run::copyTree(const QString &destination, TreeFolders &folders)
                 fail(job, entry.plan.refusal);
             continue;
         }
-        entry.firstCopy = round.copied.size();
         copyJobs(entry.plan, round);
-        entry.copies = round.copied.size() - entry.firstCopy;
-        done += entry.plan.jobs.size();
-        m_host.setFilesProgress(int(done), int(total));
     }
-    // Last, as every copy into a folder changes its time.
-    if (!stopping())
+    // The folders' times last, as every copy put into a folder changes its time.
+    if (!stopping()) {
+        placeStaged(round);
         folders.setFolderTimes(destination);
-    const bool flushed = finishRound(round, flush);
-    if (flushed && !stopping()) {
-        for (TreeFolders::Entry &entry : folders.entries()) {
-            if (!folders.isBelowFailedFolder(entry))
-                retireOldRevisions(entry.plan, round.copied.mid(entry.firstCopy, entry.copies));
-        }
     }
+    if (finishRound(round) && !stopping())
+        retireTreeRevisions(destination, folders, round.copied);
     return stopping() ? Outcome::Cancelled : Outcome::Success;
+}
+
+// The copies of a tree are made folder by folder, so each folder's copies stand together.
+void Run::retireTreeRevisions(const QString &destination, TreeFolders &folders,
+                              const QList<FailedCopy> &copied)
+{
+    qsizetype next = 0;
+    for (TreeFolders::Entry &entry : folders.entries()) {
+        const QString folder = destination + entry.relative;
+        const qsizetype first = next;
+        while (next < copied.size() && folderOfDestination(copied.at(next).destination) == folder)
+            ++next;
+        if (!folders.isBelowFailedFolder(entry))
+            retireOldRevisions(entry.plan, copied.mid(first, next - first));
+    }
 }
 
 } // namespace

@@ -57,7 +57,7 @@ bool TreeFolders::isBelowFailedFolder(const Entry &entry) const
 void TreeFolders::setFolderTimes(const QString &destination) const
 {
     for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
-        if (it->relative.isEmpty() || !(it->make || it->copies > 0) || isBelowFailedFolder(*it))
+        if (it->relative.isEmpty() || !(it->make || !it->plan.jobs.isEmpty()) || isBelowFailedFolder(*it))
             continue;
         const struct timespec times[2] = {{0, UTIME_OMIT}, it->modified};
         // A time the file system cannot keep leaves the folder's own: nothing is lost.

@@ -47,7 +47,7 @@ public:
     void failFolder(const Entry &entry) { m_failed.append(entry.relative); }
     bool isBelowFailedFolder(const Entry &entry) const;
 
-    // Gives each folder that was made or got copies its source folder's time, deepest
+    // Gives each folder that was made or was to get copies its source folder's time, deepest
     // first.
     void setFolderTimes(const QString &destination) const;
 

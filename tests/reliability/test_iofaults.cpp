@@ -85,8 +85,6 @@ private slots:
             QTest::addRow("close reports a lost write, %s", what)
                 << QByteArray("posix/io/oc/close") << EIO << CopyMethod::Clone << earlier;
         }
-        QTest::newRow("rename error, over an earlier copy")
-            << QByteArray("posix/io/dir/rename") << EIO << CopyMethod::Clone << true;
     }
     void failedCopyLeavesTheDestinationAsItWas()
     {
@@ -128,6 +126,32 @@ private slots:
         QCOMPARE(SyncFolders::entries(destination), entries);
         for (const QString &name : entries)
             QCOMPARE(SyncFolders::read(destination + name), content(name, name == failing ? 1 : 2));
+    }
+
+    // Copies are put in place in batches once their data is on the disk: where that fails,
+    // every copy of the batch fails by name, and each earlier copy stays whole.
+    void failedPlacementLeavesTheDestinationsAsTheyWere()
+    {
+        SKIP_UNLESS_FAULTS_INJECTABLE();
+        const CopiedFolders folders;
+        const FaultOffAtEnd off("posix/io/dir/rename");
+        FaultInjection::enable("posix/io/dir/rename", EIO);
+        ScriptedSyncHost host;
+        const SyncOutcome outcome =
+            synchronizeSets({makeSet(folders.source, folders.destination)}, settingsWithoutWarnings(), host);
+        FaultInjection::disable("posix/io/dir/rename");
+
+        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.failures.size(), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QCOMPARE(outcome.failures.at(i).destination, folders.destination + names.at(i));
+            QVERIFY2(outcome.failures.at(i).reason.contains(reasonText(EIO)),
+                     qPrintable(outcome.failures.at(i).reason));
+        }
+        QCOMPARE(outcome.files.copied, 0);
+        QCOMPARE(SyncFolders::entries(folders.destination), names);
+        for (const QString &name : names)
+            QCOMPARE(SyncFolders::read(folders.destination + name), content(name, 1));
     }
 
     // A disk that fails while it is read: the drive check asks whether to go on; going on,

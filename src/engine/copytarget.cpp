@@ -1,0 +1,120 @@
+#include "copytarget.h"
+
+#include "copiertemporaries.h"
+#include "copyplacement.h"
+#include "nativepaths.h"
+#include "replacedfiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Names tried for one copy that may replace nothing, before it gives up as if all were taken.
+constexpr int NameAttempts = 100000;
+
+// A name that is not valid UTF-8 and that the destination refuses: FAT, exFAT and NTFS
+// keep names as UTF-16, which no such name can be turned into. Their FUSE drivers say so
+// with EILSEQ as soon as the name is looked up.
+bool refusedForItsBytes(const RunError &error, const QString &destination)
+{
+    return (error.number == ErrorNumber::BadFileName || error.number == EILSEQ) &&
+           holdsUndecodableBytes(destination.mid(destination.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+} // namespace
+
+RunError copyErrorAsShown(RunError error, const QString &destination)
+{
+    if (refusedForItsBytes(error, destination))
+        error.description = runError(ErrorNumber::BadFileName,
+                                     QStringLiteral("the file system of the destination takes only names of "
+                                                    "valid UTF-8 text: ") +
+                                         destination)
+                                .description;
+    // The reason is read by people: the bytes of a name that are no text show as such.
+    error.description = displayedPath(error.description);
+    return error;
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    if (!m_path.isEmpty() && !m_committed)
+        ::unlink(m_path.constData());
+}
+
+RunError TemporaryFile::create(const QByteArray &folderPrefix, const QString &destination)
+{
+    int claim = -1;
+    const int fd = createCopierTemporary(folderPrefix, m_path, claim);
+    if (fd < 0) {
+        m_path.clear();
+        return errno == ENOENT ? runError(ErrorNumber::PathNotFound, pathFromNative(folderPrefix))
+                               : errorFromErrno(errno, destination);
+    }
+    m_file.reset(fd);
+    m_claim.reset(claim);
+    return {};
+}
+
+bool Target::moveToNextName(const CopyControl &control)
+{
+    if (!control.nextName || namesTried >= NameAttempts)
+        return false;
+    const QString name = control.nextName();
+    if (name.isEmpty())
+        return false;
+    ++namesTried;
+    path = folderPrefix + nativePath(name);
+    text = text.left(text.lastIndexOf(QLatin1Char('/')) + 1) + name;
+    return true;
+}
+
+RunError nameTaken(const Target &target)
+{
+    return errorFromErrno(EEXIST, target.text);
+}
+
+RunError placed(const Target &target, const CopyControl &control)
+{
+    if (control.placedAt)
+        *control.placedAt = target.text;
+    return {};
+}
+
+RunError placeUnderFreeName(TemporaryFile &temporary, Target &target, const CopyControl &control)
+{
+    struct stat written;
+    if (::stat(temporary.path().constData(), &written) != 0)
+        return errorFromErrno(errno, target.text);
+    for (;;) {
+        RunError error;
+        switch (placeWithoutReplacing(temporary.path(), target.path, target.folderPrefix, written.st_dev,
+                                      target.text, error)) {
+        case Placement::Placed: temporary.commit(); return placed(target, control);
+        case Placement::Failed: return error;
+        case Placement::NameTaken:
+            if (!target.moveToNextName(control))
+                return nameTaken(target);
+            break;
+        }
+    }
+}
+
+RunError placeReplacing(TemporaryFile &temporary, const Target &target, bool replacing,
+                        const CopyControl &control)
+{
+    // Held open (a handle of the name, never of the contents), the replaced file is not
+    // freed by the rename but later, by the one who closes the handle.
+    Descriptor replaced(replacing && control.replaced
+                            ? ::open(target.path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                            : -1);
+    if (::rename(temporary.path().constData(), target.path.constData()) != 0)
+        return placementError(errno, temporary.path(), target.text);
+    temporary.commit();
+    if (replaced.fd() >= 0)
+        control.replaced->release(replaced.take());
+    return placed(target, control);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "descriptor.h"
+#include "filecopier.h"
+#include "runerror.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The temporary file a copy is written into; removed unless the copy was committed.
+class TemporaryFile
+{
+public:
+    TemporaryFile() = default;
+    TemporaryFile(TemporaryFile &&) = default;
+    TemporaryFile &operator=(TemporaryFile &&) = delete;
+    ~TemporaryFile();
+    RunError create(const QByteArray &folderPrefix, const QString &destination);
+    int fd() const { return m_file.fd(); }
+    bool close() { return m_file.close(); }
+    const QByteArray &path() const { return m_path; }
+    void commit() { m_committed = true; }
+
+private:
+    Descriptor m_file;
+    Descriptor m_claim; // closed after the rename or removal above: no other run takes the file
+    QByteArray m_path;
+    bool m_committed = false;
+};
+
+// What a copy writes to: the destination's path, its folder, its text for errors. Where
+// nothing may be replaced, the name changes while the ones tried are taken.
+struct Target {
+    QByteArray path;
+    QByteArray folderPrefix; // ending with "/"
+    QString text;
+    int namesTried = 1;
+
+    // Moves on to the name the caller gives after one that is taken; false when there is none.
+    bool moveToNextName(const CopyControl &control);
+};
+
+RunError nameTaken(const Target &target);
+
+// A copy's error as the user reads it: a name the destination refuses for bytes that are
+// no text is said to be so, and such bytes show as such.
+RunError copyErrorAsShown(RunError error, const QString &destination);
+
+// Tells the caller where the copy went.
+RunError placed(const Target &target, const CopyControl &control);
+
+// Puts the whole temporary file in place under a name that nothing has at that moment.
+RunError placeUnderFreeName(TemporaryFile &temporary, Target &target, const CopyControl &control);
+
+// Renames the whole temporary file over the target. replacing: a file stood there when the
+// copy began, whose handle then goes to control.replaced to be let go of.
+RunError placeReplacing(TemporaryFile &temporary, const Target &target, bool replacing,
+                        const CopyControl &control);
