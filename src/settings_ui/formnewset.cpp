@@ -9,6 +9,7 @@
 #include "setoverlap.h"
 #include "syncset.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -57,6 +58,8 @@ const QString folderNote =
 formNewSet::formNewSet(QWidget *parent)
     : EditorDialog(cancelTag(), kHelpContext, parent), m_txtSource(pathBox(QStringLiteral("txtSource"))),
       m_txtDestination(pathBox(QStringLiteral("txtDestination"))),
+      m_chkSubfolders(namedWidget<QCheckBox>(QStringLiteral("chkSubfolders"),
+                                             QStringLiteral("Include s&ubfolders"), this)),
       m_cmdOK(createDialogButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this))
 {
     setObjectName(QStringLiteral("formNewSet"));
@@ -80,13 +83,21 @@ formNewSet::formNewSet(QWidget *parent)
                                 m_txtSource, cmdSourceFile, cmdSourceFolder, this));
     layout->addWidget(pathFrame(QStringLiteral("frmDestination"), QStringLiteral("&Destination File/Folder"),
                                 m_txtDestination, cmdDestinationFile, cmdDestinationFolder, this));
+    layout->addWidget(m_chkSubfolders);
     layout->addStretch(1);
     layout->addLayout(okCancelRow(m_cmdOK, cmdCancel));
     scaleLayoutsToFont(this);
     setDesignedSize(QSize(480, 0));
     // Typing starts in the source box, not on OK.
     m_txtSource->setFocus();
+    showSubfoldersFor(QString());
 
+    connect(m_txtSource, &QLineEdit::textChanged, this, &formNewSet::showSubfoldersFor);
+    connect(m_chkSubfolders, &QCheckBox::toggled, this, [this](bool checked) {
+        // Greying the box out unchecks it; that is no choice of the user's.
+        if (m_chkSubfolders->isEnabled())
+            m_includeSubfolders = checked;
+    });
     connect(m_cmdOK, &QPushButton::clicked, this, &formNewSet::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &formNewSet::reject);
     connect(cmdSourceFile, &QPushButton::clicked, this, [this] { browseFile(m_txtSource, true); });
@@ -112,6 +123,24 @@ void formNewSet::showEvent(QShowEvent *event)
 QString formNewSet::cancelTag()
 {
     return QStringLiteral("CANCEL");
+}
+
+QString formNewSet::subfoldersMark()
+{
+    return QStringLiteral("True");
+}
+
+void formNewSet::setIncludeSubfolders(bool includeSubfolders)
+{
+    m_includeSubfolders = includeSubfolders;
+    showSubfoldersFor(m_txtSource->text());
+}
+
+void formNewSet::showSubfoldersFor(const QString &source)
+{
+    const bool folder = trimmedEntry(source).endsWith(QDir::separator());
+    m_chkSubfolders->setEnabled(folder);
+    m_chkSubfolders->setChecked(folder && m_includeSubfolders);
 }
 
 void formNewSet::setPaths(const QString &source, const QString &destination)
@@ -149,12 +178,16 @@ void formNewSet::accept()
 {
     // The box that has the focus has not been left yet: its spaces go now.
     setPaths(m_txtSource->text(), m_txtDestination->text());
-    const QString refusal = checkPair(m_txtSource->text(), m_txtDestination->text(), m_includeSubfolders);
+    const bool subfolders = m_chkSubfolders->isChecked();
+    const QString refusal = checkPair(m_txtSource->text(), m_txtDestination->text(), subfolders);
     if (!refusal.isEmpty()) {
         showMessage(refusal);
         return;
     }
-    finish(m_txtSource->text() + syncSetFieldSeparator + m_txtDestination->text());
+    QString result = m_txtSource->text() + syncSetFieldSeparator + m_txtDestination->text();
+    if (subfolders)
+        result += syncSetFieldSeparator + subfoldersMark();
+    finish(result);
 }
 
 void formNewSet::browseFile(QLineEdit *box, bool forSource)

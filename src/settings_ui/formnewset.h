@@ -2,11 +2,13 @@
 
 #include "editordialog.h"
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
 // The set editor: asks for a source and a destination, offers pickers for both and checks
-// the pair. Tag: "CANCEL", or the source, the field separator and the destination.
+// the pair. Tag: "CANCEL", or the source, the field separator and the destination, followed
+// by the separator and subfoldersMark() when the set includes subfolders.
 class formNewSet : public EditorDialog
 {
     Q_OBJECT
@@ -15,10 +17,13 @@ public:
     explicit formNewSet(QWidget *parent = nullptr);
 
     static QString cancelTag();
+    // The third field of Tag for a set that includes subfolders; a set without it has two.
+    static QString subfoldersMark();
 
     void setPaths(const QString &source, const QString &destination);
-    // The set enters subfolders: OK then also refuses folders that lie inside each other.
-    void setIncludeSubfolders(bool includeSubfolders) { m_includeSubfolders = includeSubfolders; }
+    // Checks "Include subfolders" (shown while the source is a folder). A set that enters
+    // subfolders is refused by OK when its folders lie inside each other.
+    void setIncludeSubfolders(bool includeSubfolders);
 
     // The message that refuses the pair, or "" when it is accepted.
     static QString checkPair(const QString &source, const QString &destination,
@@ -35,9 +40,14 @@ protected:
 private:
     void browseFile(QLineEdit *box, bool forSource);
     void browseFolder(QLineEdit *box, const QString &title);
+    // Only a folder source has subfolders: the box follows the source box.
+    void showSubfoldersFor(const QString &source);
 
     QLineEdit *m_txtSource;
     QLineEdit *m_txtDestination;
+    QCheckBox *m_chkSubfolders;
     QPushButton *m_cmdOK;
+    // The user's choice, kept while a file source greys the box out and shows it unchecked,
+    // so that typing a folder path letter by letter does not lose it.
     bool m_includeSubfolders = false;
 };

@@ -6,6 +6,7 @@
 #include "messageboxservice.h"
 #include "syncset.h"
 
+#include <QDir>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -124,8 +125,12 @@ void formSetFilters::addFilters(const QStringList &filters)
 void formSetFilters::accept()
 {
     QStringList filters;
-    for (int row = 0; row < m_lstFilters->count(); ++row)
+    for (int row = 0; row < m_lstFilters->count(); ++row) {
+        // A list brought in from a set file edited by hand may hold one already.
+        if (!patternAllowed(m_lstFilters->item(row)->text()))
+            return;
         filters.append(m_lstFilters->item(row)->text());
+    }
     finish(filters.isEmpty() ? QString() : convertFilterArray2String(filters));
 }
 
@@ -153,6 +158,8 @@ void formSetFilters::addFilter()
         showMessage(QStringLiteral("Nothing entered."));
         return;
     }
+    if (!patternAllowed(m_txtAdd->text()))
+        return;
     m_lstFilters->addItem(m_txtAdd->text());
     m_txtAdd->clear();
 }
@@ -181,4 +188,15 @@ void formSetFilters::makeDefault(QPushButton *button)
     m_defaultButton = button;
     m_cmdOK->setDefault(button == m_cmdOK);
     m_cmdAdd->setDefault(button == m_cmdAdd);
+}
+
+bool formSetFilters::patternAllowed(const QString &pattern)
+{
+    if (m_folderPatternsAllowed || !pattern.endsWith(QDir::separator()))
+        return true;
+    showMessage(
+        QStringLiteral("A pattern ending with \"%1\" names folders; folders can only be excluded. Remove "
+                       "the \"%1\" to include files by name, or add the pattern to the exclusion list.")
+            .arg(QDir::separator()));
+    return false;
 }

@@ -21,6 +21,9 @@ public:
     void setSetInformation(const QString &source, const QString &destination);
     void setFiltersCaption(const QString &caption);
     void addFilters(const QStringList &filters);
+    // Whether the list may hold folder patterns (ending with the separator): an exclusion
+    // list may, since a folder can be left out of a set; an inclusion list may not.
+    void setFolderPatternsAllowed(bool allowed) { m_folderPatternsAllowed = allowed; }
 
 public slots:
     void accept() override;
@@ -33,6 +36,8 @@ private:
     void addFilter();
     void removeFilter();
     void makeDefault(QPushButton *button);
+    // False, after telling the user why, when pattern names folders and the list may not.
+    bool patternAllowed(const QString &pattern);
 
     QLineEdit *m_txtSource;
     QLineEdit *m_txtDestination;
@@ -45,4 +50,5 @@ private:
     QPushButton *m_cmdCancel;
     // OK at first; the add button while the add box has the focus; none once it has left.
     QPushButton *m_defaultButton = nullptr;
+    bool m_folderPatternsAllowed = false;
 };

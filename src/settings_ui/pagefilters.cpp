@@ -19,6 +19,8 @@ struct FilterKind {
     QString otherKindSetMessage;
     QStringList SyncSet::*edited;
     QStringList SyncSet::*other;
+    // Only exclusion lists take folder patterns: a whole folder can be left out, not picked.
+    bool folderPatternsAllowed;
 };
 
 namespace {
@@ -32,7 +34,8 @@ const FilterKind inclusionKind{
         "Exclusion filters have already been set for the selected set. You can only set one type of "
         "filter per synchronization set."),
     &SyncSet::inclusionFilters,
-    &SyncSet::exclusionFilters};
+    &SyncSet::exclusionFilters,
+    false};
 
 const FilterKind exclusionKind{
     QStringLiteral("Set Exclusion Filters"),
@@ -43,7 +46,8 @@ const FilterKind exclusionKind{
         "Inclusion filters have already been set for the selected set. You can only set one type of "
         "filter per synchronization set."),
     &SyncSet::exclusionFilters,
-    &SyncSet::inclusionFilters};
+    &SyncSet::inclusionFilters,
+    true};
 
 QStringList filterCells(const SyncSet &set)
 {
@@ -109,6 +113,7 @@ void PageFilters::editFilters(const FilterKind &kind)
     editor.setHeader(kind.caption, kind.description, kind.iconPath);
     editor.setSetInformation(set.source, set.destination);
     editor.setFiltersCaption(kind.listCaption);
+    editor.setFolderPatternsAllowed(kind.folderPatternsAllowed);
     const QString current = convertFilterArray2String(set.*kind.edited);
     if (!current.isEmpty()) {
         QStringList filters;

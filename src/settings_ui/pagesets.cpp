@@ -13,32 +13,45 @@ namespace {
 // Source, destination and their columns; the other three columns only carry data.
 constexpr int kVisibleColumns = 3;
 
+// The source as the list shows it: a set that enters subfolders says so after its folder.
+QString sourceCell(const SyncSet &set)
+{
+    return set.includeSubfolders ? set.source + QStringLiteral(" (with subfolders)") : set.source;
+}
+
 QStringList setCells(const SyncSet &set)
 {
     return {QString::number(set.id),
-            set.source,
+            sourceCell(set),
             set.destination,
             revisionsCell(set.saveRevisions),
             convertFilterArray2String(set.inclusionFilters),
             convertFilterArray2String(set.exclusionFilters)};
 }
 
-// Runs the set editor; true with the accepted source and destination. includeSubfolders:
-// the set enters subfolders, so that its folders may not lie inside each other either.
+// What the set editor edits of a set.
+struct EditedSet {
+    QString source;
+    QString destination;
+    bool includeSubfolders = false;
+};
+
+// Runs the set editor on set; false when the user cancelled.
 bool editSet(QWidget *owner, const QString &caption, const QString &description, const QString &iconPath,
-             QString &source, QString &destination, bool includeSubfolders = false)
+             EditedSet &set)
 {
     formNewSet editor(owner);
     editor.setHeader(caption, description, iconPath);
-    editor.setPaths(source, destination);
-    editor.setIncludeSubfolders(includeSubfolders);
+    editor.setPaths(set.source, set.destination);
+    editor.setIncludeSubfolders(set.includeSubfolders);
     editor.exec();
     const QString tag = editor.property("Tag").toString();
     if (tag == formNewSet::cancelTag())
         return false;
-    const qsizetype separator = tag.indexOf(syncSetFieldSeparator);
-    source = tag.left(separator);
-    destination = tag.mid(separator + 1);
+    const QStringList fields = tag.split(syncSetFieldSeparator);
+    set.source = fields.at(0);
+    set.destination = fields.value(1);
+    set.includeSubfolders = fields.value(2) == formNewSet::subfoldersMark();
     return true;
 }
 
@@ -69,11 +82,12 @@ void PageSets::redrawLstSD()
     refillSetList(list(), workingSets(), setCells, kVisibleColumns);
 }
 
-void PageSets::AddNewSet(const QString &source, const QString &destination)
+void PageSets::AddNewSet(const QString &source, const QString &destination, bool includeSubfolders)
 {
     SyncSet set;
     set.source = source;
     set.destination = destination;
+    set.includeSubfolders = includeSubfolders;
     set.id = qint32(workingSets().size() + 1);
     workingSets().append(set);
 }
@@ -90,13 +104,12 @@ bool PageSets::eventFilter(QObject *watched, QEvent *event)
 
 void PageSets::addSet()
 {
-    QString source;
-    QString destination;
+    EditedSet edited;
     if (!editSet(window(), QStringLiteral("New Synchronization Set"),
                  QStringLiteral("Defines a new synchronization set."), QStringLiteral(":/icons/set-new.svg"),
-                 source, destination))
+                 edited))
         return;
-    AddNewSet(source, destination);
+    AddNewSet(edited.source, edited.destination, edited.includeSubfolders);
     redrawLstSD();
 }
 
@@ -105,15 +118,16 @@ void PageSets::modifySet()
     const int index = targetSet();
     if (index < 0)
         return;
-    QString source = workingSets().at(index).source;
-    QString destination = workingSets().at(index).destination;
+    const SyncSet &before = workingSets().at(index);
+    EditedSet edited{before.source, before.destination, before.includeSubfolders};
     if (!editSet(window(), QStringLiteral("Modify Synchronization Set"),
                  QStringLiteral("Modifies a current synchronization set."),
-                 QStringLiteral(":/icons/set-modify.svg"), source, destination,
-                 workingSets().at(index).includeSubfolders))
+                 QStringLiteral(":/icons/set-modify.svg"), edited))
         return;
-    workingSets()[index].source = source;
-    workingSets()[index].destination = destination;
+    SyncSet &set = workingSets()[index];
+    set.source = edited.source;
+    set.destination = edited.destination;
+    set.includeSubfolders = edited.includeSubfolders;
     redrawLstSD();
 }
 

@@ -10,7 +10,7 @@ public:
 
     void redrawLstSD();
     // Appends a set with the next id, no revisions and no filters.
-    void AddNewSet(const QString &source, const QString &destination);
+    void AddNewSet(const QString &source, const QString &destination, bool includeSubfolders = false);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

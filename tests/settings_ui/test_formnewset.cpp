@@ -5,6 +5,7 @@
 #include "syncset.h"
 #include "tempconfig.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -54,7 +55,14 @@ private slots:
     void windowHasNoCloseCommand();
     void typingGoesIntoTheSourceBox();
     void okTrimsTheBoxStillBeingTyped();
+    void tabFollowsTheLayout_data();
     void tabFollowsTheLayout();
+    void subfoldersBoxFollowsTheSource_data();
+    void subfoldersBoxFollowsTheSource();
+    void subfoldersChoiceOutlivesTyping();
+    void okHandsBackTheSubfoldersChoice_data();
+    void okHandsBackTheSubfoldersChoice();
+    void accessKeyTicksSubfolders();
     void accessKeysReachTheBoxes_data();
     void accessKeysReachTheBoxes();
     void pickersOpenAtTheBoxsFolder_data();
@@ -62,6 +70,7 @@ private slots:
 
 private:
     QString path(const QString &relative) const { return m_tree->path(relative); }
+    QCheckBox *chkSubfolders() const { return control<QCheckBox>(m_editor.get(), "chkSubfolders"); }
 
     QScopedPointer<TempConfig> m_config;
     QScopedPointer<ScriptedMessageBoxes> m_boxes;
@@ -197,9 +206,9 @@ void TestFormNewSet::overlappingFoldersAreRefused()
     QVERIFY(QFile::link(path(QStringLiteral("docs")), path(QStringLiteral("link"))));
     QVERIFY(QDir().mkpath(path(QStringLiteral("elsewhere"))));
     QCOMPARE(formNewSet::checkPair(path(source), path(destination), subfolders), refusal);
-    if (subfolders)
-        return;
     m_editor->setPaths(path(source), path(destination));
+    if (subfolders)
+        chkSubfolders()->click();
     control<QPushButton>(m_editor.get(), "cmdOK")->click();
     QCOMPARE(m_boxes->texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
     QCOMPARE(m_editor->isVisible(), !refusal.isEmpty());
@@ -345,18 +354,117 @@ void TestFormNewSet::okTrimsTheBoxStillBeingTyped()
     QCOMPARE(m_editor->property("Tag").toString(), path("single.txt") + QChar(0x19) + "/backup/");
 }
 
+void TestFormNewSet::tabFollowsTheLayout_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QStringList>("order");
+    const QStringList paths{"txtSource",      "cmdSourceFile",      "cmdSourceFolder",
+                            "txtDestination", "cmdDestinationFile", "cmdDestinationFolder"};
+    // The greyed-out subfolders box takes no focus.
+    QTest::newRow("no source") << "" << paths + QStringList{"cmdOK", "cmdCancel", "txtSource"};
+    QTest::newRow("a folder source") << "/data/"
+                                     << paths +
+                                            QStringList{"chkSubfolders", "cmdOK", "cmdCancel", "txtSource"};
+}
+
 void TestFormNewSet::tabFollowsTheLayout()
 {
+    QFETCH(QString, source);
+    QFETCH(QStringList, order);
     QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    m_editor->setPaths(source, QString());
     QStringList visited;
-    for (int step = 0; step < 9; ++step) {
+    for (qsizetype step = 0; step < order.size(); ++step) {
         visited << QApplication::focusWidget()->objectName();
         QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_Tab, QStringLiteral("\t"),
                             Qt::NoModifier);
     }
-    QCOMPARE(visited,
-             (QStringList{"txtSource", "cmdSourceFile", "cmdSourceFolder", "txtDestination",
-                          "cmdDestinationFile", "cmdDestinationFolder", "cmdOK", "cmdCancel", "txtSource"}));
+    QCOMPARE(visited, order);
+}
+
+void TestFormNewSet::subfoldersBoxFollowsTheSource_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("a folder") << "/data/docs/" << true;
+    QTest::newRow("a folder with a space still to be trimmed") << "/data/docs/ " << true;
+    QTest::newRow("a file") << "/data/report.odt" << false;
+    QTest::newRow("a folder named without its separator") << "/data/docs" << false;
+}
+
+void TestFormNewSet::subfoldersBoxFollowsTheSource()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, folder);
+    QCOMPARE(chkSubfolders()->text(), QStringLiteral("Include s&ubfolders"));
+    QVERIFY(!chkSubfolders()->isEnabled());
+    QVERIFY(!chkSubfolders()->isChecked());
+    // Typed, picked or filled in by the caller: every change of the box counts.
+    auto *txtSource = control<QLineEdit>(m_editor.get(), "txtSource");
+    txtSource->setText(source);
+    QCOMPARE(chkSubfolders()->isEnabled(), folder);
+    QVERIFY(!chkSubfolders()->isChecked());
+    m_editor->setIncludeSubfolders(true);
+    QCOMPARE(chkSubfolders()->isEnabled(), folder);
+    QCOMPARE(chkSubfolders()->isChecked(), folder);
+}
+
+void TestFormNewSet::subfoldersChoiceOutlivesTyping()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    auto *txtSource = control<QLineEdit>(m_editor.get(), "txtSource");
+    txtSource->setText(QStringLiteral("/data/"));
+    chkSubfolders()->click();
+    QVERIFY(chkSubfolders()->isChecked());
+    txtSource->setFocus();
+    QTest::keyClicks(txtSource, QStringLiteral("docs"));
+    QVERIFY(!chkSubfolders()->isEnabled());
+    QVERIFY(!chkSubfolders()->isChecked());
+    QTest::keyClicks(txtSource, QStringLiteral("/"));
+    QVERIFY(chkSubfolders()->isEnabled());
+    QVERIFY(chkSubfolders()->isChecked());
+    chkSubfolders()->click();
+    txtSource->setText(QStringLiteral("/data/report.odt"));
+    txtSource->setText(QStringLiteral("/data/"));
+    QVERIFY(!chkSubfolders()->isChecked());
+}
+
+void TestFormNewSet::okHandsBackTheSubfoldersChoice_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<bool>("handedBack");
+    QTest::newRow("a folder, subfolders chosen") << "docs/" << true << true;
+    QTest::newRow("a folder, not chosen") << "docs/" << false << false;
+    QTest::newRow("a file, chosen while the source was a folder") << "single.txt" << true << false;
+}
+
+void TestFormNewSet::okHandsBackTheSubfoldersChoice()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, chosen);
+    QFETCH(bool, handedBack);
+    m_editor->setPaths(path("docs/"), QStringLiteral("/backup/"));
+    if (chosen)
+        chkSubfolders()->click();
+    control<QLineEdit>(m_editor.get(), "txtSource")->setText(path(source));
+    control<QPushButton>(m_editor.get(), "cmdOK")->click();
+    QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(m_boxes->texts().join('\n')));
+    QVERIFY(!m_editor->isVisible());
+    const QString pair = path(source) + QChar(0x19) + "/backup/";
+    QCOMPARE(m_editor->property("Tag").toString(), handedBack ? pair + QChar(0x19) + "True" : pair);
+}
+
+void TestFormNewSet::accessKeyTicksSubfolders()
+{
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    m_editor->setPaths(QStringLiteral("/data/"), QString());
+    QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_U, QStringLiteral("u"),
+                        Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), chkSubfolders());
+    // An access key clicks the box the way the mouse does, after a moment.
+    QTRY_VERIFY(chkSubfolders()->isChecked());
 }
 
 void TestFormNewSet::accessKeysReachTheBoxes_data()

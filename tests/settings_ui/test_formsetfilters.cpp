@@ -6,6 +6,14 @@
 #include <QListWidget>
 #include <QPushButton>
 
+namespace {
+
+const QString folderPatternRefused = QStringLiteral(
+    "A pattern ending with \"/\" names folders; folders can only be excluded. Remove the \"/\" to include "
+    "files by name, or add the pattern to the exclusion list.");
+
+} // namespace
+
 class TestFormSetFilters : public QObject
 {
     Q_OBJECT
@@ -26,6 +34,10 @@ private slots:
     void removeMessages_data();
     void removeMessages();
     void f1OpensFilterHelp();
+    void addTakesFolderPatternsOnlyForExclusion_data();
+    void addTakesFolderPatternsOnlyForExclusion();
+    void okTakesFolderPatternsOnlyForExclusion_data();
+    void okTakesFolderPatternsOnlyForExclusion();
 
 private:
     QListWidget *lstFilters() const { return control<QListWidget>(m_editor.get(), "lstFilters"); }
@@ -221,6 +233,67 @@ void TestFormSetFilters::f1OpensFilterHelp()
     HelpRequests help;
     QTest::keyClick(lstFilters(), Qt::Key_F1);
     QCOMPARE(help.numbers, QList<qint32>{9});
+}
+
+void TestFormSetFilters::addTakesFolderPatternsOnlyForExclusion_data()
+{
+    QTest::addColumn<bool>("exclusion");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("inclusion, a folder") << false << "node_modules/" << true;
+    QTest::newRow("inclusion, a hidden folder") << false << ".cache/" << true;
+    QTest::newRow("inclusion, a file pattern") << false << "*.txt" << false;
+    QTest::newRow("inclusion, a slash inside") << false << "a/b" << false;
+    QTest::newRow("exclusion, a folder") << true << "node_modules/" << false;
+    QTest::newRow("exclusion, a file pattern") << true << "*.tmp" << false;
+}
+
+void TestFormSetFilters::addTakesFolderPatternsOnlyForExclusion()
+{
+    QFETCH(bool, exclusion);
+    QFETCH(QString, pattern);
+    QFETCH(bool, refused);
+    m_editor->setFolderPatternsAllowed(exclusion);
+    txtAdd()->setFocus();
+    QTest::keyClicks(txtAdd(), pattern);
+    QTest::keyClick(txtAdd(), Qt::Key_Return);
+    QVERIFY(m_editor->isVisible());
+    if (refused) {
+        QCOMPARE(m_boxes->texts(), QStringList{folderPatternRefused});
+        QCOMPARE(m_boxes->shown().first().icon, MessageIcon::Information);
+        QVERIFY(lines().isEmpty());
+        // The pattern stays in the box, ready to be mended.
+        QCOMPARE(txtAdd()->text(), pattern);
+    } else {
+        QVERIFY(m_boxes->texts().isEmpty());
+        QCOMPARE(lines(), QStringList{pattern});
+    }
+}
+
+void TestFormSetFilters::okTakesFolderPatternsOnlyForExclusion_data()
+{
+    QTest::addColumn<bool>("exclusion");
+    QTest::newRow("inclusion") << false;
+    QTest::newRow("exclusion") << true;
+}
+
+void TestFormSetFilters::okTakesFolderPatternsOnlyForExclusion()
+{
+    QFETCH(bool, exclusion);
+    // As a list written into the set file by hand may come in.
+    m_editor->setFolderPatternsAllowed(exclusion);
+    m_editor->addFilters({"*.txt", "build/"});
+    button("cmdOK")->click();
+    if (exclusion) {
+        QVERIFY(m_boxes->texts().isEmpty());
+        QVERIFY(!m_editor->isVisible());
+        QCOMPARE(m_editor->property("Tag").toString(), QStringLiteral("*.txt;build/"));
+    } else {
+        QCOMPARE(m_boxes->texts(), QStringList{folderPatternRefused});
+        QVERIFY(m_editor->isVisible());
+        QCOMPARE(m_editor->property("Tag").toString(), QString(QChar(0x19)));
+        QCOMPARE(lines(), QStringList({"*.txt", "build/"}));
+    }
 }
 
 QTEST_MAIN(TestFormSetFilters)

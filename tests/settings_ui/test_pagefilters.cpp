@@ -70,6 +70,8 @@ private slots:
     void rowClickEnablesTheSetButtons();
     void sortedRowEditsItsOwnSet();
     void semicolonSplitsAFilter();
+    void folderPatternsOnlyInTheExclusionEditor_data();
+    void folderPatternsOnlyInTheExclusionEditor();
 
 private:
     void openDialog() { SettingsDialogFixture::openDialog(3); }
@@ -302,6 +304,30 @@ void TestPageFilters::semicolonSplitsAFilter()
     answerFilterEditor(seen, {"*.a;*.b"});
     button("cmdFilterExc")->click();
     QCOMPARE(m_dialog->workingSets().at(0).exclusionFilters, QStringList({"*.a", "*.b"}));
+}
+
+void TestPageFilters::folderPatternsOnlyInTheExclusionEditor_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<bool>("exclusion");
+    QTest::newRow("inclusion") << "cmdFilterInc" << false;
+    QTest::newRow("exclusion") << "cmdFilterExc" << true;
+}
+
+void TestPageFilters::folderPatternsOnlyInTheExclusionEditor()
+{
+    QFETCH(QString, buttonName);
+    QFETCH(bool, exclusion);
+    openDialog();
+    selectRowShowing(lstFilter(), 0, "1");
+    FilterEditorSeen seen;
+    answerFilterEditor(seen, {"node_modules/"});
+    button(buttonName)->click();
+    QVERIFY(seen.opened);
+    const SyncSet &set = m_dialog->workingSets().at(0);
+    QCOMPARE(m_boxes->texts().size(), exclusion ? 0 : 1);
+    QCOMPARE(set.inclusionFilters, QStringList{QString()});
+    QCOMPARE(set.exclusionFilters, exclusion ? QStringList{"node_modules/"} : QStringList{QString()});
 }
 
 QTEST_MAIN(TestPageFilters)

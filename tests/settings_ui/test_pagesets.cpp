@@ -2,7 +2,10 @@
 #include "modaldialogs.h"
 #include "settingsdialogfixture.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+
+#include <optional>
 
 namespace {
 
@@ -17,25 +20,34 @@ struct EditorSeen {
     QStringList header;
     QString source;
     QString destination;
+    bool subfolders = false;
 };
 
 // Answers the set editor with a source and destination (OK), or cancels it when source is
-// null, and records what the editor showed.
-void answerSetEditor(EditorSeen &seen, const QString &source, const QString &destination)
+// null, and records what the editor showed. With subfolders given, the user clicks
+// "Include subfolders" when it is not in that state yet.
+void answerSetEditor(EditorSeen &seen, const QString &source, const QString &destination,
+                     std::optional<bool> subfolders = std::nullopt)
 {
-    whenModalOpens<formNewSet>([&seen, source, destination](formNewSet *editor) {
+    whenModalOpens<formNewSet>([&seen, source, destination, subfolders](formNewSet *editor) {
         seen.header = headerTexts(editor);
         seen.source = control<QLineEdit>(editor, "txtSource")->text();
         seen.destination = control<QLineEdit>(editor, "txtDestination")->text();
+        auto *box = control<QCheckBox>(editor, "chkSubfolders");
+        seen.subfolders = box->isChecked();
         if (source.isNull()) {
             control<QPushButton>(editor, "cmdCancel")->click();
             return;
         }
         control<QLineEdit>(editor, "txtSource")->setText(source);
         control<QLineEdit>(editor, "txtDestination")->setText(destination);
+        if (subfolders && box->isChecked() != *subfolders)
+            box->click();
         control<QPushButton>(editor, "cmdOK")->click();
     });
 }
+
+const QString subfoldersMarker = QStringLiteral(" (with subfolders)");
 
 } // namespace
 
@@ -51,6 +63,9 @@ private slots:
     void addCancelledChangesNothing();
     void modifyKeepsIdRevisionsAndFilters();
     void modifyActsOnTheSetItsRowShows();
+    void editorCarriesSubfoldersIntoTheSet_data();
+    void editorCarriesSubfoldersIntoTheSet();
+    void sourceColumnMarksSubfolders();
     void removeRenumbers();
     void removeAfterSortingFollowsTheShownOrder();
     void removeAnsweredNoKeepsTheSet();
@@ -167,6 +182,76 @@ void TestPageSets::modifyActsOnTheSetItsRowShows()
     QCOMPARE(seen.destination, QStringLiteral("/backup/b/"));
     QCOMPARE(m_dialog->workingSets().at(0).destination, QStringLiteral("/changed/"));
     QCOMPARE(m_dialog->workingSets().at(1).destination, QStringLiteral("/backup/c/single.txt"));
+}
+
+void TestPageSets::editorCarriesSubfoldersIntoTheSet_data()
+{
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("new set, chosen") << false << false << "docs/" << true << true;
+    QTest::newRow("new set, not chosen") << false << false << "docs/" << false << false;
+    QTest::newRow("new set, a file source") << false << false << "single.txt" << true << false;
+    QTest::newRow("modified, on and left on") << true << true << "docs/" << true << true;
+    QTest::newRow("modified, on and turned off") << true << true << "docs/" << false << false;
+    QTest::newRow("modified, off and turned on") << true << false << "docs/" << true << true;
+    QTest::newRow("modified, off and left off") << true << false << "docs/" << false << false;
+    QTest::newRow("modified, on, the source now a file") << true << true << "single.txt" << true << false;
+}
+
+void TestPageSets::editorCarriesSubfoldersIntoTheSet()
+{
+    QFETCH(bool, modify);
+    QFETCH(bool, stored);
+    QFETCH(QString, source);
+    QFETCH(bool, chosen);
+    QFETCH(bool, kept);
+    gSyncSets[0].includeSubfolders = stored;
+    openDialog();
+    const int index = modify ? 0 : int(gSyncSets.size());
+    SyncSet expected = modify ? gSyncSets.at(0) : makeSet(index + 1, QString(), "/backup/b/");
+    expected.source = m_tree->path(source);
+    expected.includeSubfolders = kept;
+    EditorSeen seen;
+    answerSetEditor(seen, expected.source, expected.destination, chosen);
+    button(modify ? "cmdSDModify" : "cmdSDAdd")->click();
+
+    QCOMPARE(seen.subfolders, stored);
+    QCOMPARE(m_dialog->workingSets().at(index), expected);
+    // Without subfolders the set is written just as before the option existed: six fields.
+    const QString line = syncSetLine(m_dialog->workingSets().at(index));
+    QCOMPARE(line.count(QChar(0x19)), kept ? 6 : 5);
+    if (modify && !stored && !kept && source == QLatin1String("docs/"))
+        QCOMPARE(line.toUtf8(), syncSetLine(gSyncSets.at(0)).toUtf8());
+    QCOMPARE(lstSD()->topLevelItem(index)->text(1), expected.source + (kept ? subfoldersMarker : QString()));
+}
+
+void TestPageSets::sourceColumnMarksSubfolders()
+{
+    gSyncSets[0].includeSubfolders = true;
+    openDialog();
+    QCOMPARE(columnTexts(lstSD(), 1), QStringList({gSyncSets.at(0).source + subfoldersMarker,
+                                                   gSyncSets.at(1).source, gSyncSets.at(2).source}));
+    QCOMPARE(columnTexts(lstSD(), 2), QStringList({"/backup/b/", "/backup/c/single.txt", "/backup/a/"}));
+    QStringList headers;
+    for (int column = 0; column < lstSD()->columnCount(); ++column)
+        headers << lstSD()->headerItem()->text(column);
+    QCOMPARE(headers, QStringList({"Folvex ID#", "Source", "Destination", "Save Revisions",
+                                   "Inclusion Filters", "Exclusion Filters"}));
+    // The set itself keeps its path: Modify starts from it, not from the marked cell.
+    selectRowShowing(lstSD(), 0, "1");
+    EditorSeen seen;
+    answerSetEditor(seen, QString(), QString());
+    button("cmdSDModify")->click();
+    QCOMPARE(seen.source, gSyncSets.at(0).source);
+    QVERIFY(seen.subfolders);
+    // Nor does Remove rebuild the remaining sets from the marked cells.
+    selectRowShowing(lstSD(), 0, "2");
+    m_boxes->answerNext(MessageAnswer::Yes);
+    button("cmdSDRemove")->click();
+    QCOMPARE(m_dialog->workingSets().at(0), gSyncSets.at(0));
 }
 
 void TestPageSets::removeRenumbers()
