@@ -296,23 +296,33 @@ void TestCliParts::durations()
 void TestCliParts::progressLineFitsTheWidth_data()
 {
     QTest::addColumn<int>("width");
+    QTest::addColumn<int>("fileCount");
+    QTest::addColumn<int>("filesDone");
     QTest::addColumn<QString>("line");
     const QString name = QStringLiteral("a-rather-long-file-name-of-the-quarterly-report.pdf");
-    QTest::newRow("wide") << 200
+    QTest::newRow("wide") << 200 << -1 << 0
                           << QStringLiteral("1/3 sets done | ") + name +
                                  QStringLiteral(" | 5.0 MiB of 10.0 MiB | 1.0 MiB/s | 0:05 left");
     QTest::newRow("narrow: the name loses its middle")
-        << 80
+        << 80 << -1 << 0
         << QStringLiteral("1/3 sets done | a-rather…port.pdf | 5.0 MiB of 10.0 MiB | 1.0 MiB/s | 0:05 left");
+    QTest::newRow("a set with subfolders tells its files")
+        << 200 << 4000 << 120
+        << QStringLiteral("1/3 sets done, 120/4000 files | ") + name +
+               QStringLiteral(" | 5.0 MiB of 10.0 MiB | 1.0 MiB/s | 0:05 left");
 }
 
 void TestCliParts::progressLineFitsTheWidth()
 {
     QFETCH(int, width);
+    QFETCH(int, fileCount);
+    QFETCH(int, filesDone);
     QFETCH(QString, line);
     ProgressSnapshot snapshot;
     snapshot.setsDone = 1;
     snapshot.setCount = 3;
+    snapshot.fileCount = fileCount;
+    snapshot.filesDone = filesDone;
     snapshot.fileName = QStringLiteral("a-rather-long-file-name-of-the-quarterly-report.pdf");
     snapshot.fileDone = qint64(5) << 20;
     snapshot.fileTotal = qint64(10) << 20;
