@@ -101,6 +101,13 @@ RunError listSubfolders(const QString &folder, QStringList &names, QList<FolderL
     return RunError();
 }
 
+bool holdsSubfolder(const QString &folder)
+{
+    QStringList names;
+    QList<FolderLeftOut> notEntered;
+    return !listSubfolders(folder, names, notEntered).isError() && !names.isEmpty();
+}
+
 QStringList folderPatternsOf(const QStringList &exclusionFilters)
 {
     QStringList patterns;

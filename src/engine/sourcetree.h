@@ -19,6 +19,9 @@
 // cannot be read gives its error.
 RunError listSubfolders(const QString &folder, QStringList &names, QList<FolderLeftOut> &notEntered);
 
+// Whether folder holds a subfolder that a walk would enter (not a link, not a mount point).
+bool holdsSubfolder(const QString &folder);
+
 // The folder patterns of an exclusion list: the patterns ending with "/", without it.
 QStringList folderPatternsOf(const QStringList &exclusionFilters);
 

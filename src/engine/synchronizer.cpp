@@ -234,7 +234,9 @@ std::optional<int> Run::checkSource(int number, const SyncSet &set, QList<Listed
     bool exists = false;
     if (namesFolder(set.source)) {
         listingError = listSourceFolder(set.source, listing);
-        exists = !listingError.isError() && holdsNormalFile(listing);
+        // A tree's files may all lie in its subfolders.
+        exists = !listingError.isError() &&
+                 (holdsNormalFile(listing) || (set.includeSubfolders && holdsSubfolder(set.source)));
     } else {
         exists = existsAsNormalFile(set.source);
     }

@@ -94,6 +94,8 @@ private slots:
     void withoutTheOptionOnlyTopFilesAreCopied();
     void foldersTakeTheSourceBitsAndTimes();
     void missingDestinationFolderIsNeverMade();
+    void sourceWithFilesOnlyInSubfoldersIsThere_data();
+    void sourceWithFilesOnlyInSubfoldersIsThere();
     void revisionsAreNumberedInEachFolder();
     void changedOnlyCoversTheTree();
     void linksToFoldersAreNotEntered();
@@ -217,6 +219,31 @@ void TestSynchronizerSubfolders::missingDestinationFolderIsNeverMade()
     QCOMPARE(host.questions, QStringList{destinationQuestionText(destination)});
     QCOMPARE(outcome.code, Outcome::WarningDeclined);
     QVERIFY(!QFileInfo::exists(destination));
+}
+
+void TestSynchronizerSubfolders::sourceWithFilesOnlyInSubfoldersIsThere_data()
+{
+    QTest::addColumn<bool>("subfolder");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("files only in a subfolder") << true << true;
+    // An empty folder is what an unplugged disk's mount point looks like.
+    QTest::newRow("an empty folder") << false << false;
+}
+
+void TestSynchronizerSubfolders::sourceWithFilesOnlyInSubfoldersIsThere()
+{
+    QFETCH(bool, subfolder);
+    QFETCH(bool, found);
+    SyncFolders dirs;
+    const QString source = dirs.folder(QStringLiteral("src"));
+    if (subfolder)
+        dirs.file(QStringLiteral("src/2024/tax.pdf"), "tax");
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    ScriptedSyncHost host;
+    const SyncOutcome outcome = synchronizeSets({treeSet(source, destination)}, SettingsRecord(), host);
+    QCOMPARE(host.questions, found ? QStringList() : QStringList{sourceQuestionText(source)});
+    QCOMPARE(outcome.code, found ? Outcome::Success : Outcome::WarningDeclined);
+    QCOMPARE(QFileInfo::exists(destination + QStringLiteral("2024/tax.pdf")), found);
 }
 
 void TestSynchronizerSubfolders::revisionsAreNumberedInEachFolder()
