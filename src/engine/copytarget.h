@@ -20,6 +20,8 @@ public:
     bool close() { return m_file.close(); }
     const QByteArray &path() const { return m_path; }
     void commit() { m_committed = true; }
+    // Takes over a temporary file made by other means, to be removed unless committed.
+    void adopt(const QByteArray &path) { m_path = path; }
 
 private:
     Descriptor m_file;

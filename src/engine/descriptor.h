@@ -16,7 +16,12 @@ public:
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     Descriptor(Descriptor &&other) noexcept : m_fd(other.take()) {}
-    Descriptor &operator=(Descriptor &&) = delete;
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        if (this != &other)
+            reset(other.take());
+        return *this;
+    }
     int fd() const { return m_fd; }
     // Hands the handle over to the caller, who closes it.
     int take()

@@ -193,6 +193,15 @@ std::optional<RunError> copyToUnnamedFile(SourceFile &source, Target &target, co
         return copyCancelled(target.text);
     if (const RunError e = source.checkUnchanged(); e.isError())
         return e;
+    if (control.staging && ::access("/proc/self/fd", X_OK) == 0) {
+        // Some file systems report a lost write only at a close; the close of a second
+        // handle tells it now, while the file stays open to be linked once flushed.
+        const int second = ::fcntl(out.fd(), F_DUPFD_CLOEXEC, 0);
+        if (second < 0 || (::close(second) != 0 && errno != EINTR))
+            return errorFromErrno(errno, target.text);
+        control.staging->addUnnamed(std::move(out), target, control, st);
+        return RunError();
+    }
     const QByteArray handlePath = "/proc/self/fd/" + QByteArray::number(out.fd());
     while (::linkat(AT_FDCWD, handlePath.constData(), AT_FDCWD, target.path.constData(), AT_SYMLINK_FOLLOW) !=
            0) {
@@ -214,8 +223,7 @@ std::optional<RunError> copyToUnnamedFile(SourceFile &source, Target &target, co
 // One copy of the source as it is now, by the way that suits the destination.
 RunError copyOnce(SourceFile &source, Target &target, const CopyControl &control)
 {
-    // A staged copy keeps its temporary file's name until it is put in place.
-    if (control.destinationWasAbsent && !control.staging) {
+    if (control.destinationWasAbsent) {
         if (const std::optional<RunError> done = copyToUnnamedFile(source, target, control))
             return *done;
         if (::lseek(source.fd, 0, SEEK_SET) != 0)

@@ -1,7 +1,16 @@
 #include "stagedcopies.h"
 
+#include "copiertemporaries.h"
+#include "copyplacement.h"
+#include "destinationcheck.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +41,8 @@ struct StagedCopies::Staged {
     CopyControl control;
     bool replacing;
     QString placedAt;
+    Descriptor unnamed = Descriptor(); // a copy written without a name, linked into place
+    struct stat source = {};
 };
 
 StagedCopies::StagedCopies() : m_mostCopies(copiesWithinHandleLimit())
@@ -49,6 +60,53 @@ void StagedCopies::add(TemporaryFile temporary, const Target &target, const Copy
     m_bytes += size;
 }
 
+void StagedCopies::addUnnamed(Descriptor out, const Target &target, const CopyControl &control,
+                              const struct stat &source)
+{
+    add(TemporaryFile(), target, control, false, source.st_size);
+    m_copies.back()->unnamed = std::move(out);
+    m_copies.back()->source = source;
+}
+
+RunError StagedCopies::placeUnnamed(Staged &copy)
+{
+    const QByteArray handlePath = "/proc/self/fd/" + QByteArray::number(copy.unnamed.fd());
+    while (::linkat(AT_FDCWD, handlePath.constData(), AT_FDCWD, copy.target.path.constData(),
+                    AT_SYMLINK_FOLLOW) != 0) {
+        if (errno != EEXIST)
+            return placementError(errno, QByteArray(), copy.target.text);
+        if (!copy.control.neverReplace)
+            return placeUnnamedOverTakenName(copy, handlePath);
+        if (!copy.target.moveToNextName(copy.control))
+            return nameTaken(copy.target);
+    }
+    return placed(copy.target, copy.control);
+}
+
+// Something took the name since the folder was listed (the same file listed twice, say):
+// the copy gets a temporary name first, claimed as every copier temporary is, and is then
+// renamed over it as any copy that replaces a file.
+RunError StagedCopies::placeUnnamedOverTakenName(Staged &copy, const QByteArray &handlePath)
+{
+    bool exists = false;
+    if (const RunError refused = checkDestination(copy.target.path, copy.target.text, copy.source, exists);
+        refused.isError())
+        return refused;
+    // The claim goes with the handle, so no other run takes the named file for a stale one.
+    ::flock(copy.unnamed.fd(), LOCK_EX | LOCK_NB);
+    for (;;) {
+        const QByteArray temporary = copy.target.folderPrefix + newCopierTemporaryName();
+        if (::linkat(AT_FDCWD, handlePath.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) !=
+            0) {
+            if (errno == EEXIST)
+                continue;
+            return placementError(errno, QByteArray(), copy.target.text);
+        }
+        copy.temporary.adopt(temporary);
+        return placeReplacing(copy.temporary, copy.target, exists, copy.control);
+    }
+}
+
 bool StagedCopies::isFull() const
 {
     return count() >= m_mostCopies || m_bytes >= MostBytes;
@@ -60,7 +118,8 @@ void StagedCopies::placeAll(
     for (std::size_t i = 0; i < m_copies.size(); ++i) {
         Staged &copy = *m_copies[i];
         const RunError error =
-            copy.control.neverReplace
+            copy.unnamed.fd() >= 0 ? placeUnnamed(copy)
+            : copy.control.neverReplace
                 ? placeUnderFreeName(copy.temporary, copy.target, copy.control)
                 : placeReplacing(copy.temporary, copy.target, copy.replacing, copy.control);
         report(qsizetype(i), copy.placedAt, copyErrorAsShown(error, copy.target.text));

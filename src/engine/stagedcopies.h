@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,6 +34,10 @@ public:
     // stood at the target when the copy began.
     void add(TemporaryFile temporary, const Target &target, const CopyControl &control, bool replacing,
              qint64 size);
+    // The same for a copy written whole into a file without a name (out), for a target that
+    // was absent; source: the source as the copy began, should the name be taken by then.
+    void addUnnamed(Descriptor out, const Target &target, const CopyControl &control,
+                    const struct stat &source);
 
     qsizetype count() const { return qsizetype(m_copies.size()); }
     // Enough is staged to flush and put in place now.
@@ -48,6 +54,8 @@ public:
 
 private:
     struct Staged;
+    RunError placeUnnamed(Staged &copy);
+    RunError placeUnnamedOverTakenName(Staged &copy, const QByteArray &handlePath);
     std::vector<std::unique_ptr<Staged>> m_copies;
     qint64 m_bytes = 0;
     qsizetype m_mostCopies;

@@ -13,15 +13,15 @@ QString copyName(int i)
     return QStringLiteral("f%1.txt").arg(i, 4, 10, QLatin1Char('0'));
 }
 
-// Hidden entries of a folder: the copier's temporary files.
-QStringList hiddenEntries(const QString &folder)
+// Hidden entries of a folder (the copier's temporary files), or the others.
+QStringList entriesOf(const QString &folder, bool hidden)
 {
-    QStringList hidden;
+    QStringList picked;
     for (const QString &name : SyncFolders::entries(folder)) {
-        if (name.startsWith(QLatin1Char('.')))
-            hidden.append(name);
+        if (name.startsWith(QLatin1Char('.')) == hidden)
+            picked.append(name);
     }
-    return hidden;
+    return picked;
 }
 
 } // namespace
@@ -65,16 +65,15 @@ void TestStagedCopies::namesAppearAfterTheirBatch()
     ScriptedSyncHost host;
     host.onCurrentFile = [&](const QString &file) {
         if (file.endsWith(copyName(2))) {
-            seenDuringTheRun = SyncFolders::entries(destination);
+            seenDuringTheRun = entriesOf(destination, false);
             seenDuringTheRun.append(QString::fromLatin1(SyncFolders::read(destination + copyName(0))));
         }
     };
     const SyncOutcome outcome = synchronizeSets({set}, settingsWithoutWarnings(), host);
     QCOMPARE(outcome.code, Outcome::Success);
-    // The first two copies are written, under hidden names, and not yet in place.
-    QCOMPARE(seenDuringTheRun.size(), 3 + 2 + 1);
-    QCOMPARE(seenDuringTheRun.last(), QStringLiteral("old"));
-    QCOMPARE(hiddenEntries(destination), QStringList());
+    // The first two copies are written (under hidden names, or none) and not yet in place.
+    QCOMPARE(seenDuringTheRun, (QStringList{copyName(0), copyName(1), copyName(2), QStringLiteral("old")}));
+    QCOMPARE(entriesOf(destination, true), QStringList());
     const QString newCopy =
         revisions ? copyName(0).replace(QStringLiteral(".txt"), QStringLiteral("_2.txt")) : copyName(0);
     QCOMPARE(SyncFolders::read(destination + newCopy), QByteArray("new"));
@@ -89,12 +88,12 @@ void TestStagedCopies::aLongRunPutsCopiesInPlaceBatchByBatch()
     for (int i = 0; i < Files; ++i)
         dirs.file(QStringLiteral("src/") + copyName(i), "x");
     QByteArray firstCopySeen = "unread";
-    qsizetype hiddenSeen = -1;
+    qsizetype placedSeen = -1;
     ScriptedSyncHost host;
     host.onCurrentFile = [&](const QString &file) {
         if (file.endsWith(copyName(Files - 1))) {
             firstCopySeen = SyncFolders::read(destination + copyName(0));
-            hiddenSeen = hiddenEntries(destination).size();
+            placedSeen = entriesOf(destination, false).size();
         }
     };
     const SyncOutcome outcome =
@@ -103,7 +102,7 @@ void TestStagedCopies::aLongRunPutsCopiesInPlaceBatchByBatch()
     QCOMPARE(outcome.files.copied, Files);
     // The first batch went in place long before the end; the rest waits, bounded.
     QCOMPARE(firstCopySeen, QByteArray("x"));
-    QVERIFY2(hiddenSeen > 0 && hiddenSeen < 1000, qPrintable(QString::number(hiddenSeen)));
+    QVERIFY2(placedSeen >= Files / 2 && placedSeen < Files - 1, qPrintable(QString::number(placedSeen)));
     QCOMPARE(SyncFolders::entries(destination).size(), Files);
 }
 
@@ -126,7 +125,7 @@ void TestStagedCopies::stoppedRunPutsNothingMoreInPlace()
         synchronizeSets({makeSet(source, destination)}, settingsWithoutWarnings(), host, &stop);
     QCOMPARE(outcome.code, Outcome::Cancelled);
     QCOMPARE(outcome.files.copied, 0);
-    QCOMPARE(hiddenEntries(destination), QStringList());
+    QCOMPARE(entriesOf(destination, true), QStringList());
     for (int i = 0; i < 4; ++i)
         QCOMPARE(SyncFolders::read(destination + copyName(i)), QByteArray("old"));
 }
