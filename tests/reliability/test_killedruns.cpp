@@ -457,7 +457,8 @@ void TestKilledRuns::killedWhileRemovingOldRevisions()
 
 namespace {
 
-// Room for the revisions of a long series of kills.
+// Room for the revisions of a long series of kills; the ext4 kind stands for a plain ext4
+// here, its inode size being of no matter to a tree.
 bool mountTreeDestination(ScratchMount &mount, DestinationKind kind)
 {
     switch (kind) {
