@@ -57,6 +57,20 @@ int powerCutTrials()
                : 2;
 }
 
+// Commits the journal's running transaction, as its timer or another program's fsync
+// would, without writing out anyone's data first (as a sync would): a byte appended to a
+// file of the test's own, and that file synced.
+void commitTheJournal(const QString &mountFolder)
+{
+    const QByteArray path = QFile::encodeName(mountFolder) + "/journal-clock.bin";
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        if (::write(fd, "t", 1) == 1)
+            ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 const QStringList names{QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("c.bin")};
 
 QByteArray content(const QString &name)
@@ -177,7 +191,8 @@ private slots:
 
     // The power fails at a random moment of a run that copies a changed tree (files
     // rewritten with other sizes, files and folders added) over an earlier whole copy; the
-    // journal was committed at a random moment before, as its timer would. After the
+    // journal was committed at a random moment before, as its timer would, with whatever
+    // names the run had put in place by then. After the
     // restart every file of the destination tree holds its old or its new bytes whole,
     // nothing the earlier copy held is lost, and no earlier revision is touched; the next
     // run completes the tree and leaves no temporary file in any folder.
@@ -217,8 +232,15 @@ private slots:
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
             tree.writeNext();
-            const qint64 cutAt = qint64(random.bounded(quint64(runMicroseconds + runMicroseconds / 5)));
-            const qint64 commitAt = qint64(random.bounded(quint64(cutAt + 1)));
+            // Half of the cuts fall anywhere in the run, with the commit anywhere before; the
+            // other half late in the run, where the copies are put in place, with the commit
+            // a moment before the cut.
+            const bool late = trial % 2 == 0;
+            const qint64 cutAt =
+                late ? runMicroseconds / 2 + qint64(random.bounded(quint64(runMicroseconds / 2 + 1)))
+                     : qint64(random.bounded(quint64(runMicroseconds + runMicroseconds / 5)));
+            const qint64 commitAt =
+                cutAt - qint64(random.bounded(quint64(late ? qMin<qint64>(cutAt, 3000) + 1 : cutAt + 1)));
             std::atomic<bool> ended = false;
             std::thread run([&] {
                 ScriptedSyncHost cutHost;
@@ -226,7 +248,7 @@ private slots:
                 ended = true;
             });
             std::this_thread::sleep_for(std::chrono::microseconds(commitAt));
-            commitNow(mount.folder());
+            commitTheJournal(mount.folder());
             std::this_thread::sleep_for(std::chrono::microseconds(cutAt - commitAt));
             const bool endedBeforeTheCut = ended;
             PowerCut cut(mount);
