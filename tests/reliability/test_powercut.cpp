@@ -7,7 +7,9 @@
 #include "synchronizer.h"
 #include "synctestsupport.h"
 #include "tempconfig.h"
+#include "treegenerations.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -43,6 +45,28 @@ void commitNow(const QString &mountFolder)
     const int fd = ::open(QFile::encodeName(mountFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
+// How many cuts each random series makes: a few in the suite, many in scripts/reliability.
+int powerCutTrials()
+{
+    return qEnvironmentVariableIsSet("FOLVEX_POWERCUT_TRIALS")
+               ? qMax(1, qEnvironmentVariableIntValue("FOLVEX_POWERCUT_TRIALS"))
+               : 2;
+}
+
+// Commits the journal's running transaction, as its timer or another program's fsync
+// would, without writing out anyone's data first (as a sync would): a byte appended to a
+// file of the test's own, and that file synced.
+void commitTheJournal(const QString &mountFolder)
+{
+    const QByteArray path = QFile::encodeName(mountFolder) + "/journal-clock.bin";
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        if (::write(fd, "t", 1) == 1)
+            ::fsync(fd);
         ::close(fd);
     }
 }
@@ -127,9 +151,7 @@ private slots:
     void removalsCutAtRandomMoments()
     {
         SKIP_UNLESS_ROOT();
-        const int trials = qEnvironmentVariableIsSet("FOLVEX_POWERCUT_TRIALS")
-                               ? qMax(1, qEnvironmentVariableIntValue("FOLVEX_POWERCUT_TRIALS"))
-                               : 2;
+        const int trials = powerCutTrials();
         const quint32 seed = QRandomGenerator::system()->generate();
         qInfo("power cuts during removals: seed %u, %d trial(s) (FOLVEX_POWERCUT_TRIALS)", seed, trials);
         QRandomGenerator random(seed);
@@ -165,6 +187,91 @@ private slots:
             partlyRemoved += series.removalsBegun() && !series.trimmed() ? 1 : 0;
         }
         qInfo("%d of %d cut(s) left the old revisions partly removed", partlyRemoved, trials);
+    }
+
+    // The power fails at a random moment of a run that copies a changed tree (files
+    // rewritten with other sizes, files and folders added) over an earlier whole copy; the
+    // journal was committed at a random moment before, as its timer would, with whatever
+    // names the run had put in place by then. After the
+    // restart every file of the destination tree holds its old or its new bytes whole,
+    // nothing the earlier copy held is lost, and no earlier revision is touched; the next
+    // run completes the tree and leaves no temporary file in any folder.
+    void treeCopyCutAtRandomMoments_data()
+    {
+        QTest::addColumn<bool>("revisions");
+        QTest::newRow("overwriting") << false;
+        QTest::newRow("keeping revisions") << true;
+    }
+    void treeCopyCutAtRandomMoments()
+    {
+        SKIP_UNLESS_ROOT();
+        QFETCH(bool, revisions);
+        const int trials = powerCutTrials();
+        const quint32 seed = QRandomGenerator::system()->generate();
+        qInfo("power cuts during tree copies: seed %u, %d trial(s) (FOLVEX_POWERCUT_TRIALS)", seed, trials);
+        QRandomGenerator random(seed);
+        int partlyCopied = 0;
+        for (int trial = 1; trial <= trials; ++trial) {
+            ScratchMount mount;
+            MOUNT_EXT4_WITHOUT_TIMELY_COMMITS(mount);
+            SyncFolders dirs;
+            // 20 folders of 15 files, two levels deep, and two files of 1 MiB.
+            TreeGenerations tree(dirs.folder(QStringLiteral("source")), 4, 15, 2);
+            tree.writeNext();
+            const QString backup = mount.folder() + QStringLiteral("backup/");
+            QVERIFY(QDir().mkpath(backup));
+            const QList<SyncSet> sets{treeSetOf(tree.source(), backup, revisions)};
+            ScriptedSyncHost host;
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(synchronizeSets(sets, settingsWithoutWarnings(), host).code, Outcome::Success);
+            const qint64 runMicroseconds = qMax<qint64>(clock.nsecsElapsed() / 1000, 1000);
+            commitNow(mount.folder());
+            const DestinationTree earlier = DestinationTree::read(backup);
+            QString fault = completeTreeFault(tree, earlier, revisions);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+            tree.writeNext();
+            // Half of the cuts fall anywhere in the run, with the commit anywhere before; the
+            // other half late in the run, where the copies are put in place, with the commit
+            // a moment before the cut.
+            const bool late = trial % 2 == 0;
+            const qint64 cutAt =
+                late ? runMicroseconds / 2 + qint64(random.bounded(quint64(runMicroseconds / 2 + 1)))
+                     : qint64(random.bounded(quint64(runMicroseconds + runMicroseconds / 5)));
+            const qint64 commitAt =
+                cutAt - qint64(random.bounded(quint64(late ? qMin<qint64>(cutAt, 3000) + 1 : cutAt + 1)));
+            std::atomic<bool> ended = false;
+            std::thread run([&] {
+                ScriptedSyncHost cutHost;
+                synchronizeSets(sets, settingsWithoutWarnings(), cutHost);
+                ended = true;
+            });
+            std::this_thread::sleep_for(std::chrono::microseconds(commitAt));
+            commitTheJournal(mount.folder());
+            std::this_thread::sleep_for(std::chrono::microseconds(cutAt - commitAt));
+            const bool endedBeforeTheCut = ended;
+            PowerCut cut(mount);
+            const bool cutDone = cut.cut();
+            run.join();
+            QVERIFY2(cutDone && cut.restart(), qPrintable(mount.lastError()));
+            VERIFY_THE_CUT_LOST_UNSYNCED_DATA(cut);
+            const DestinationTree afterCut = DestinationTree::read(backup);
+            fault = interruptedTreeFault(tree, earlier, afterCut, revisions);
+            QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("trial %1 (cut at %2 us of a %3 us run): %4")
+                                                     .arg(trial)
+                                                     .arg(cutAt)
+                                                     .arg(runMicroseconds)
+                                                     .arg(fault)));
+            partlyCopied += !endedBeforeTheCut && completeTreeFault(tree, afterCut, revisions).size() > 0;
+
+            ScriptedSyncHost nextHost;
+            const SyncOutcome next = synchronizeSets(sets, settingsWithoutWarnings(), nextHost);
+            QCOMPARE(next.code, Outcome::Success);
+            fault = completeTreeFault(tree, DestinationTree::read(backup), revisions);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+        qInfo("%d of %d cut(s) left the tree partly copied", partlyCopied, trials);
     }
 
     // A save that has returned success is on the disk.
