@@ -53,9 +53,32 @@ timed() {
     /usr/bin/time -f '%U %S %M' -a -o "$log" "$@"
 }
 
+# folvex_timed CONFIG LOG [PROGRAM]: folvex-sync, or the earlier build PROGRAM, under time.
 folvex_timed() {
     mkdir -p -m 700 "$work/runtime" "$work/times"
-    timed "$2" env XDG_CONFIG_HOME="$1" XDG_RUNTIME_DIR="$work/runtime" "$sync_bin" --yes --quiet
+    timed "$2" env XDG_CONFIG_HOME="$1" XDG_RUNTIME_DIR="$work/runtime" "${3:-$sync_bin}" --yes --quiet
+}
+
+# The commands of cases 13 to 16: with FOLVEX_BENCH_BEFORE naming an earlier folvex-sync,
+# that one runs in the same rounds too.
+update_labels() {
+    printf "%s\n" folvex rsync
+    [ -n "${FOLVEX_BENCH_BEFORE:-}" ] && echo before
+    return 0
+}
+
+# record_update CASE-NAME ID WALL-TARGET CPU-TARGET: the wall, CPU and memory ratios of an
+# update case against rsync -a (and the earlier build).
+record_update() {
+    local name=$1 id=$2 m labels
+    mapfile -t labels < <(update_labels)
+    m="$(medians_text "$id" "${labels[@]}")"
+    record "$name" "folvex (only new and changed) / rsync -a" "$(round_ratio "$id" folvex rsync)" "×" "$3" "$m"; echo
+    echo "  medians: $m"
+    record_usage "$name" "$id" folvex rsync "$4" "<=2"
+    [ -n "${FOLVEX_BENCH_BEFORE:-}" ] || return 0
+    record "$name" "folvex / earlier folvex-sync" "$(round_ratio "$id" folvex before)" "×" "none" "$m"; echo
+    record_usage "$name" "$id" folvex before "none" "none"
 }
 
 # measure_usage ID LABEL...: measure, with the usage logs of the commands started afresh.
@@ -117,6 +140,7 @@ tree_data() {
 tree_copy() {
     case $2 in
     folvex) folvex_timed "$1/cfg" "$work/times/$3.folvex.usage" ;;
+    before) folvex_timed "$1/cfg" "$work/times/$3.before.usage" "$FOLVEX_BENCH_BEFORE" ;;
     cpsync) cp -a "$t12/src/." "$1/dst/" && sync -f "$1/dst" ;;
     rsync) timed "$work/times/$3.rsync.usage" rsync -a "$t12/src/" "$1/dst/" ;;
     esac
@@ -154,13 +178,9 @@ case13_run() { tree_copy "$work/t12/update" "$1" case13; }
 case13() {
     echo "case 13: tree, nothing changed"
     tree_update_setup || return 0
-    local m
-    measure_usage case13 folvex rsync
+    measure_usage case13 $(update_labels)
     same_files "$t12/src" "$t12/update/dst"
-    m="$(medians_text case13 folvex rsync)"
-    record "case 13 tree nothing changed" "folvex (only new and changed) / rsync -a" "$(round_ratio case13 folvex rsync)" "×" "<=0.9" "$m"; echo
-    echo "  medians: $m"
-    record_usage "case 13 tree nothing changed" case13 folvex rsync "<=1.0" "<=2"
+    record_update "case 13 tree nothing changed" case13 "<=0.9" "<=1.0"
 }
 
 # Before each command 2,000 files of the tree (1 %, the same ones each time) get new bytes
@@ -173,20 +193,17 @@ case14_run() { tree_copy "$work/t12/update" "$1" case14; }
 case14() {
     echo "case 14: tree, 1 % changed"
     tree_update_setup || return 0
-    local m
-    measure_usage case14 folvex rsync
+    measure_usage case14 $(update_labels)
     case14_prepare && folvex_sync "$t12/update/cfg" && same_files "$t12/src" "$t12/update/dst"
     rm -rf "$t12/update"
-    m="$(medians_text case14 folvex rsync)"
-    record "case 14 tree 1 % changed" "folvex (only new and changed) / rsync -a" "$(round_ratio case14 folvex rsync)" "×" "<=0.9" "$m"; echo
-    echo "  medians: $m"
-    record_usage "case 14 tree 1 % changed" case14 folvex rsync "<=1.0" "<=2"
+    record_update "case 14 tree 1 % changed" case14 "<=0.9" "<=1.0"
 }
 
 # Case 15: 100,000 files in one folder, a set without subfolders.
 flat_run() {
     case $1 in
     folvex) folvex_timed "$t15/cfg" "$work/times/$2.folvex.usage" ;;
+    before) folvex_timed "$t15/cfg" "$work/times/$2.before.usage" "$FOLVEX_BENCH_BEFORE" ;;
     rsync) timed "$work/times/$2.rsync.usage" rsync -a "$t15/src/" "$t15/dst/" ;;
     esac
 }
@@ -210,18 +227,11 @@ case15() {
     write_tree_config "$t15/cfg" "$t15/src/" "$t15/dst/" False 1
     (cd "$t15/src" && ls -f | grep '\.dat$' | sort | awk -v s="$t15/src" 'NR % 100 == 1 { print s "/" $0 }') >"$t15/changed"
     changed_round=0
-    local m
-    measure_usage case15 folvex rsync
-    m="$(medians_text case15 folvex rsync)"
-    record "case 15 flat nothing changed" "folvex (only new and changed) / rsync -a" "$(round_ratio case15 folvex rsync)" "×" "<=0.9" "$m"; echo
-    echo "  medians: $m"
-    record_usage "case 15 flat nothing changed" case15 folvex rsync "<=1.0" "<=2"
-    measure_usage case15changed folvex rsync
+    measure_usage case15 $(update_labels)
+    record_update "case 15 flat nothing changed" case15 "<=0.9" "<=1.0"
+    measure_usage case15changed $(update_labels)
     case15changed_prepare && folvex_sync "$t15/cfg" && same_files "$t15/src" "$t15/dst"
-    m="$(medians_text case15changed folvex rsync)"
-    record "case 15 flat 1 % changed" "folvex (only new and changed) / rsync -a" "$(round_ratio case15changed folvex rsync)" "×" "<=0.9" "$m"; echo
-    echo "  medians: $m"
-    record_usage "case 15 flat 1 % changed" case15changed folvex rsync "<=1.0" "<=2"
+    record_update "case 15 flat 1 % changed" case15changed "<=0.9" "<=1.0"
     rm -rf "$t15"
 }
 
@@ -230,6 +240,7 @@ case16_prepare() { :; }
 case16_run() {
     case $1 in
     folvex) folvex_timed "$t16/cfg" "$work/times/case16.folvex.usage" ;;
+    before) folvex_timed "$t16/cfg" "$work/times/case16.before.usage" "$FOLVEX_BENCH_BEFORE" ;;
     rsync) timed "$work/times/case16.rsync.usage" rsync -a "$t16/src/" "$t16/dst/" ;;
     esac
 }
@@ -242,11 +253,7 @@ case16() {
     mkdir -p "$t16/dst"
     rsync -a "$t16/src/" "$t16/dst/"
     write_tree_config "$t16/cfg" "$t16/src/" "$t16/dst/" True 1
-    local m
-    measure_usage case16 folvex rsync
+    measure_usage case16 $(update_labels)
     rm -rf "$t16"
-    m="$(medians_text case16 folvex rsync)"
-    record "case 16 1,000,000 files nothing changed" "folvex (only new and changed) / rsync -a" "$(round_ratio case16 folvex rsync)" "×" "none" "$m"; echo
-    echo "  medians: $m"
-    record_usage "case 16 1,000,000 files nothing changed" case16 folvex rsync "none" "<=2"
+    record_update "case 16 1,000,000 files nothing changed" case16 "none" "none"
 }
