@@ -5,6 +5,9 @@
 #include "synctestsupport.h"
 #include "treesnapshot.h"
 
+#include "paths.h"
+
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -52,6 +55,7 @@ class TestSynchronizerChangedOnly : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void unchangedFilesAreLeftAlone();
     void everyFileIsCopiedWithTheSettingOff();
     void revisionsGrowOnlyForChangedFiles();
@@ -65,6 +69,14 @@ private slots:
     void twoSetsWritingOneFileOfATreeAreNamed_data();
     void twoSetsWritingOneFileOfATreeAreNamed();
 };
+
+// The record of unsettled copies lies in the configuration folder: one left by other runs
+// on the machine would make these runs copy files again and list every unchanged file.
+void TestSynchronizerChangedOnly::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QFile::remove(unsettledCopiesFilePath());
+}
 
 void TestSynchronizerChangedOnly::unchangedFilesAreLeftAlone()
 {
