@@ -49,10 +49,12 @@ meets() {
 
 fmt() { awk -v v="$1" -v d="${2:-3}" 'BEGIN { printf "%.*f", d, v }'; }
 
-# Records one result row: case, measure, value, unit, target, reference text.
+# Records one result row: case, measure, value, unit, target ("none" for a figure only
+# recorded), reference text.
 record() {
     local verdict=MISSED
     meets "$3" "$5" && verdict=holds
+    [ "$5" = none ] && verdict=recorded
     printf '%s|%s|%s|%s|%s|%s|%s\n' "$1" "$2" "$(fmt "$3" 2)" "$4" "$5" "$verdict" "$6" >>"$results"
     printf '%s %s: %s %s (target %s: %s)' "$1" "$2" "$(fmt "$3" 2)" "$4" "$5" "$verdict"
 }

@@ -24,6 +24,9 @@ int main(int argc, char *argv[])
     // system, it would have to be faulted in page by page again.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    // One heap for every thread: memory kept for one thread's listing could never serve
+    // another thread, and a run would hold both.
+    mallopt(M_ARENA_MAX, 1);
     settleHomeFolder();
     QCoreApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Harbelin"));

@@ -9,11 +9,25 @@
 
 namespace {
 
-// A folder as one text however it is written: links resolved where it exists.
+// A folder as one text however it is written: links resolved as far as it exists, so that
+// a folder has the same key before and after a run makes it.
 QString folderKey(const QString &folder)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    const QString key = canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+    QString existing = QDir::cleanPath(folder);
+    QString rest;
+    QString key = existing;
+    for (;;) {
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (!canonical.isEmpty()) {
+            key = canonical + rest;
+            break;
+        }
+        if (slash <= 0)
+            break;
+        rest.prepend(existing.mid(slash));
+        existing.truncate(slash);
+    }
     return key.endsWith(QLatin1Char('/')) ? key : key + QLatin1Char('/');
 }
 
@@ -73,19 +87,67 @@ QString sharedName(const SetTargets &a, const SetTargets &b)
     return common.value(0);
 }
 
+// The folder a set's copies land in (for a set that includes subfolders, the top one).
+QString destinationFolderOf(const SyncSet &set)
+{
+    if (namesFolder(set.source) || namesFolder(set.destination))
+        return folderSetDestination(set.destination);
+    return set.destination.left(set.destination.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 } // namespace
+
+SharedDestinations::SharedDestinations(const QList<SyncSet> &sets) : m_setsKnown(true)
+{
+    m_writers.reserve(sets.size());
+    for (const SyncSet &set : sets) {
+        if (set.saveRevisions)
+            m_writers.append(Writer());
+        else if (namesFolder(set.source) && set.includeSubfolders)
+            m_writers.append({QString(), true});
+        else
+            m_writers.append({folderKey(destinationFolderOf(set)), false});
+    }
+}
+
+bool SharedDestinations::records(const QString &destinationFolder, int setNumber) const
+{
+    if (!m_setsKnown)
+        return true;
+    // The folder's key is made only where a later set writes into a folder of its own.
+    bool laterFolders = false;
+    for (qsizetype later = setNumber; later < m_writers.size(); ++later) {
+        if (m_writers.at(later).anywhere)
+            return true;
+        laterFolders = laterFolders || !m_writers.at(later).folder.isEmpty();
+    }
+    if (!laterFolders)
+        return false;
+    const QString folder = folderKey(destinationFolder);
+    for (qsizetype later = setNumber; later < m_writers.size(); ++later) {
+        if (m_writers.at(later).folder == folder)
+            return true;
+    }
+    return false;
+}
 
 void SharedDestinations::claim(SetPlan &plan, int setNumber)
 {
     if (plan.keepsRevisions)
         return;
+    const bool recording = records(plan.destinationFolder, setNumber);
+    if (m_setOf.isEmpty() && !recording)
+        return;
     const QString folder = folderKey(plan.destinationFolder);
     const auto keyOf = [&](const CopyJob &job) { return folder + fileNameOf(job.destination); };
-    for (CopyJob &job : plan.jobs) {
+    for (qsizetype i = 0; i < plan.jobs.size() && !m_setOf.isEmpty(); ++i) {
+        CopyJob &job = plan.jobs[i];
         const int earlier = m_setOf.value(keyOf(job), setNumber);
         if (earlier != setNumber && job.refusal.isEmpty())
             job.refusal = sharedReason(earlier);
     }
+    if (!recording)
+        return;
     for (const QList<CopyJob> *jobs : {&plan.jobs, &plan.unchanged}) {
         for (const CopyJob &job : *jobs) {
             if (job.refusal.isEmpty())

@@ -14,14 +14,24 @@ DestinationFolder readDestinationFolder(const QString &folder)
     result.error = listFolderFilesUnsorted(folder, files);
     if (result.error.isError())
         return result;
-    result.names.reserve(files.size());
     result.files.reserve(files.size());
-    for (const ListedFile &file : files) {
-        result.names.insert(file.name);
+    for (const ListedFile &file : std::as_const(files))
         result.files.insert(file.name, file);
-        if (!file.hidden)
-            result.normalSizes.insert(file.name, file.size);
-    }
+    return result;
+}
+
+qint64 DestinationFolder::normalSize(const QString &name) const
+{
+    const auto file = files.constFind(name);
+    return file == files.cend() || file->hidden ? 0 : file->size;
+}
+
+QSet<QString> DestinationFolder::names() const
+{
+    QSet<QString> result;
+    result.reserve(files.size());
+    for (auto file = files.cbegin(); file != files.cend(); ++file)
+        result.insert(file.key());
     return result;
 }
 

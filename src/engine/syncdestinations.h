@@ -8,12 +8,16 @@
 #include <QString>
 
 // What a destination folder already holds, from one listing, by exact name (the file
-// system tells letter case apart).
+// system tells letter case apart). One table only: a folder can hold far more files than
+// a run copies.
 struct DestinationFolder {
-    QSet<QString> names;                // every file, hidden ones too
-    QHash<QString, qint64> normalSizes; // the files that are not hidden, with their sizes
-    QHash<QString, ListedFile> files;   // every file as listed, for the comparison of copies
-    RunError error;                     // why the folder could not be listed (to its end)
+    QHash<QString, ListedFile> files; // every file as listed, hidden ones too
+    RunError error;                   // why the folder could not be listed (to its end)
+
+    bool holds(const QString &name) const { return files.contains(name); }
+    // The size of a file that is not hidden; 0 for a hidden file or a name not held.
+    qint64 normalSize(const QString &name) const;
+    QSet<QString> names() const;
 };
 
 // A folder that cannot be listed (not there yet, unplugged, no read permission) holds

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <future>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -105,11 +106,11 @@ struct CopyRound {
 class Run
 {
 public:
-    Run(const SettingsRecord &settings, SyncHost &host, const std::atomic<bool> *stopNow,
-        SyncOutcome &outcome, SyncPreview *preview, const RunState *history)
+    Run(const QList<SyncSet> &sets, const SettingsRecord &settings, SyncHost &host,
+        const std::atomic<bool> *stopNow, SyncOutcome &outcome, SyncPreview *preview, const RunState *history)
         : m_settings(settings), m_host(host), m_stopNow(stopNow), m_failures(outcome.failures),
           m_skipped(outcome.skippedSets), m_files(outcome.files), m_preview(preview), m_outcome(outcome),
-          m_history(history), m_probes(preview == nullptr)
+          m_history(history), m_probes(preview == nullptr), m_written(sets)
     {}
 
     int processSet(int number, const SyncSet &set);
@@ -124,8 +125,8 @@ private:
     std::optional<int> checkDrive(const SyncSet &set, const QString &destination);
     std::optional<int> checkSameDrive(const SyncSet &set, const QString &destination);
     std::optional<int> checkSpace(const SyncSet &set, const QString &destination, qint64 spaceNeeded);
-    SetPlan planFolder(const SyncSet &set, const QString &destination, const QList<ListedFile> &chosen,
-                       const DestinationFolder &held, const QString &probed);
+    SetPlan planFolder(int number, const SyncSet &set, const QString &destination,
+                       const QList<ListedFile> &chosen, const DestinationFolder &held, const QString &probed);
     void leaveOutUnchangedFile(SetPlan &plan);
     int copyAll(SetPlan &plan);
     void startRound(CopyRound &round);
@@ -191,15 +192,20 @@ void Run::leaveOutUnchangedFile(SetPlan &plan)
 // nothing) to foresee the revision names and the names refused that the real run meets.
 // probed: the folder whose file system is tried (a folder the run has still to make
 // cannot be).
-SetPlan Run::planFolder(const SyncSet &set, const QString &destination, const QList<ListedFile> &chosen,
-                        const DestinationFolder &held, const QString &probed)
+SetPlan Run::planFolder(int number, const SyncSet &set, const QString &destination,
+                        const QList<ListedFile> &chosen, const DestinationFolder &held, const QString &probed)
 {
     const bool needed =
         m_settings.copyChangedOnly || m_preview || (!set.saveRevisions && !caseTwins(chosen).isEmpty());
     const DestinationTraits traits = needed ? m_probes.traitsOf(probed) : DestinationTraits();
     const ChangeRule rule{traits.times};
+    // Files left out are only counted unless a dry run shows them, rules for old revisions
+    // keep them, copies of earlier runs may have to be made again or a later set may write
+    // into the same folder.
+    const bool listUnchanged =
+        m_preview || m_rules.isOn() || !m_unsettled.isEmpty() || m_written.records(destination, number);
     return planFolderSet(set, destination, chosen, held, m_settings.copyChangedOnly ? &rule : nullptr,
-                         traits.ignoresCase);
+                         traits.ignoresCase, listUnchanged);
 }
 
 bool Run::ask(const QString &question)
@@ -360,14 +366,16 @@ int Run::processSet(int number, const SyncSet &set)
         }
         if (set.includeSubfolders)
             return processTree(number, set, destination, std::move(listing));
-        QList<ListedFile> chosen = filterListing(listing, set.inclusionFilters, set.exclusionFilters);
+        // The listing goes as soon as it is filtered.
+        QList<ListedFile> chosen =
+            filterListing(std::exchange(listing, {}), set.inclusionFilters, set.exclusionFilters);
         // Both folders are asked about each file: the destination on a thread of its own,
         // so that the two sets of answers are waited for at the same time.
         std::future<DestinationFolder> existing =
             std::async(std::launch::async, readDestinationFolder, destination);
         sizeListedFiles(set.source, chosen);
         const DestinationFolder held = existing.get();
-        plan = planFolder(set, destination, chosen, held, destination);
+        plan = planFolder(number, set, destination, chosen, held, destination);
     } else if (const RunError error = planFileSet(set, plan); error.isError()) {
         m_host.reportError(error);
         return error.number;
@@ -376,7 +384,7 @@ int Run::processSet(int number, const SyncSet &set)
     }
     copyUnsettledAgain(plan);
     m_written.claim(plan, number);
-    m_files.unchanged += int(plan.unchanged.size());
+    m_files.unchanged += int(plan.unchanged.size() + plan.unchangedNotListed);
     if (plan.jobs.isEmpty()) {
         if (m_preview)
             return showPlan(plan);
@@ -627,12 +635,12 @@ bool Run::planTreeFolder(int number, const SyncSet &set, const QString &destinat
     sizeListedFiles(folderSet.source, chosen);
     const bool missing = !folder.relative.isEmpty() && !existsAsFolder(destinationFolder);
     SetPlan plan =
-        planFolder(folderSet, destinationFolder, chosen,
+        planFolder(number, folderSet, destinationFolder, chosen,
                    missing ? DestinationFolder() : readDestinationFolder(destinationFolder), destination);
     plan.folderToBeMade = missing;
     copyUnsettledAgain(plan);
     m_written.claim(plan, number);
-    m_files.unchanged += int(plan.unchanged.size());
+    m_files.unchanged += int(plan.unchanged.size() + plan.unchangedNotListed);
     // What stays unchanged is only counted, unless a dry run shows it or rules for old
     // revisions need it: a tree can hold far more files than a run copies.
     if (!m_preview && !m_rules.isOn()) {
@@ -730,7 +738,7 @@ SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &se
     const int count = int(sets.size());
     host.setProgressRange(count);
     outcome.changedOnly = settings.copyChangedOnly;
-    Run run(settings, host, stopNow, outcome, preview, history);
+    Run run(sets, settings, host, stopNow, outcome, preview, history);
     for (int i = 0; i < count; ++i) {
         if (host.cancelRequested() || run.stopping()) {
             outcome.code = Outcome::Cancelled;

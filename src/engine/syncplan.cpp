@@ -51,7 +51,7 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
 
 SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
                       const DestinationFolder &existing, const ChangeRule *changedOnly,
-                      bool destinationIgnoresCase)
+                      bool destinationIgnoresCase, bool listUnchanged)
 {
     SetPlan plan;
     plan.destinationFolder = destinationFolder;
@@ -68,29 +68,30 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
                                       "can be chosen: ") +
                        existing.error.description;
     RevisionNamer &namer = plan.revisionNames;
-    namer = RevisionNamer(set.saveRevisions ? existing.names : QSet<QString>(), destinationIgnoresCase,
+    namer = RevisionNamer(set.saveRevisions ? existing.names() : QSet<QString>(), destinationIgnoresCase,
                           retentionRulesOf(set).isOn());
-    plan.jobs.reserve(files.size());
-    if (changedOnly)
-        plan.unchanged.reserve(files.size());
+    // No room is set aside for the jobs: where nothing changed, a tree keeps one plan per
+    // folder for the whole run.
     for (const ListedFile &file : files) {
-        const QString source = set.source + file.name;
         if (const auto twin = twins.constFind(file.name); twin != twins.cend()) {
-            CopyJob refused{source, destinationFolder + file.name};
+            CopyJob refused{set.source + file.name, destinationFolder + file.name};
             refused.refusal = caseCollisionReason(*twin);
             plan.jobs.append(refused);
             continue;
         }
         if (const QString same = unchanged.sameAs(file); !same.isEmpty()) {
-            plan.unchanged.append({source, destinationFolder + same});
+            if (listUnchanged)
+                plan.unchanged.append({set.source + file.name, destinationFolder + same});
+            else
+                ++plan.unchangedNotListed;
             continue;
         }
         const QString name = set.saveRevisions ? namer.nameFor(file.name) : file.name;
-        plan.jobs.append({source, destinationFolder + name, existing.names.contains(name)});
+        plan.jobs.append({set.source + file.name, destinationFolder + name, existing.holds(name)});
         if (set.saveRevisions)
             plan.spaceNeeded += file.size;
         else
-            plan.spaceNeeded += file.size - existing.normalSizes.value(file.name, 0);
+            plan.spaceNeeded += file.size - existing.normalSize(file.name);
     }
     return plan;
 }

@@ -20,9 +20,10 @@ struct CopyJob {
 // Everything a set copies, and the room it needs on the destination disk.
 struct SetPlan {
     QList<CopyJob> jobs;
-    QList<CopyJob> unchanged;  // left out: the destination (named here) already holds the same
-    QString destinationFolder; // the folder the copies land in, ending with "/"
-    qint64 spaceNeeded = 0;    // below zero when overwritten copies shrink
+    QList<CopyJob> unchanged;         // left out: the destination (named here) already holds the same
+    qsizetype unchangedNotListed = 0; // left out too, but only counted (see planFolderSet)
+    QString destinationFolder;        // the folder the copies land in, ending with "/"
+    qint64 spaceNeeded = 0;           // below zero when overwritten copies shrink
     // The copies keep revisions: none of them replaces anything, and a name taken after
     // all makes way for the next revision name from here.
     bool keepsRevisions = false;
@@ -51,7 +52,8 @@ RunError planFileSet(const SyncSet &set, SetPlan &plan);
 // keeps revisions: each of them fails, naming the other.
 SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
                       const ChangeRule *changedOnly = nullptr);
-// The same with the destination folder listed already.
+// The same with the destination folder listed already. Without listUnchanged the files
+// left out are only counted: a folder can hold far more files than a run copies.
 SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, const QList<ListedFile> &files,
                       const DestinationFolder &existing, const ChangeRule *changedOnly,
-                      bool destinationIgnoresCase = false);
+                      bool destinationIgnoresCase = false, bool listUnchanged = true);

@@ -5,6 +5,9 @@
 #include "synctestsupport.h"
 #include "treesnapshot.h"
 
+#include "paths.h"
+
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -30,6 +33,20 @@ QString writeDated(const SyncFolders &dirs, const QString &relative, const QByte
     return path;
 }
 
+// What differs from a run that failed only the copy of second, because set 1 writes that
+// file too; an empty text when nothing does.
+QString unlikeSecondSetRefused(const SyncOutcome &outcome, const QString &second)
+{
+    if (outcome.code != Outcome::FilesFailed || outcome.failures.size() != 1)
+        return QStringLiteral("code %1, %2 failure(s)").arg(outcome.code).arg(outcome.failures.size());
+    const FailedCopy &failure = outcome.failures.first();
+    if (failure.source != second)
+        return QStringLiteral("failed: ") + failure.source;
+    if (!failure.reason.startsWith(QStringLiteral("Set 1 of this run copies to this file")))
+        return failure.reason;
+    return QString();
+}
+
 } // namespace
 
 // Runs that copy only new and changed files, and dry runs.
@@ -38,6 +55,7 @@ class TestSynchronizerChangedOnly : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void unchangedFilesAreLeftAlone();
     void everyFileIsCopiedWithTheSettingOff();
     void revisionsGrowOnlyForChangedFiles();
@@ -48,7 +66,17 @@ private slots:
     void dryRunEndsAsTheRunWould();
     void twoSetsWritingOneFileAreNamed_data();
     void twoSetsWritingOneFileAreNamed();
+    void twoSetsWritingOneFileOfATreeAreNamed_data();
+    void twoSetsWritingOneFileOfATreeAreNamed();
 };
+
+// The record of unsettled copies lies in the configuration folder: one left by other runs
+// on the machine would make these runs copy files again and list every unchanged file.
+void TestSynchronizerChangedOnly::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QFile::remove(unsettledCopiesFilePath());
+}
 
 void TestSynchronizerChangedOnly::unchangedFilesAreLeftAlone()
 {
@@ -303,12 +331,8 @@ void TestSynchronizerChangedOnly::twoSetsWritingOneFileAreNamed()
         ScriptedSyncHost host;
         const SyncOutcome outcome =
             synchronizeSets(sets, changedOnly(), host, nullptr, dryRun ? &preview : nullptr);
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
-        QCOMPARE(outcome.failures.size(), 1);
-        QCOMPARE(outcome.failures.first().source, second);
-        QVERIFY2(outcome.failures.first().reason.startsWith(
-                     QStringLiteral("Set 1 of this run copies to this file")),
-                 qPrintable(outcome.failures.first().reason));
+        const QString unlike = unlikeSecondSetRefused(outcome, second);
+        QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
         QCOMPARE(outcome.files.copied, dryRun || run == 0 ? 2 : 0);
     }
     if (dryRun) {
@@ -317,6 +341,58 @@ void TestSynchronizerChangedOnly::twoSetsWritingOneFileAreNamed()
     }
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("a.txt")), QByteArray("first"));
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("b.txt")), QByteArray("bee"));
+}
+
+void TestSynchronizerChangedOnly::twoSetsWritingOneFileOfATreeAreNamed_data()
+{
+    QTest::addColumn<bool>("firstIsTree");
+    QTest::addColumn<bool>("secondIsTree");
+    QTest::addColumn<bool>("secondThroughLink"); // the second set names the destination through a link
+    QTest::newRow("tree, then a folder set into its subfolder") << true << false << false;
+    QTest::newRow("folder set, then a tree over it") << false << true << false;
+    QTest::newRow("tree, then a tree") << true << true << false;
+    QTest::newRow("tree, then a folder set through a link") << true << false << true;
+    QTest::newRow("folder set, then a folder set through a link") << false << false << true;
+    QTest::newRow("folder set, then a tree through a link") << false << true << true;
+}
+
+// Both sets write dst/sub/a.txt, one or both of them a set that includes subfolders (a
+// first tree makes that folder). The first set's copy is made; the second set's is named,
+// also on the next run, when the first set's copy is unchanged.
+void TestSynchronizerChangedOnly::twoSetsWritingOneFileOfATreeAreNamed()
+{
+    QFETCH(bool, firstIsTree);
+    QFETCH(bool, secondIsTree);
+    QFETCH(bool, secondThroughLink);
+    SyncFolders dirs;
+    writeDated(dirs, QStringLiteral("one/sub/a.txt"), "first", Earlier);
+    const QString second = writeDated(dirs, QStringLiteral("two/sub/a.txt"), "second", Later);
+    writeDated(dirs, QStringLiteral("two/sub/b.txt"), "bee", Later);
+    const QString destination = dirs.folder(firstIsTree ? QStringLiteral("dst") : QStringLiteral("dst/sub"))
+                                    .chopped(firstIsTree ? 0 : 4);
+    QVERIFY(QFile::link(destination, dirs.path(QStringLiteral("alias"))));
+    const QString secondDestination = secondThroughLink ? dirs.path(QStringLiteral("alias/")) : destination;
+    const auto setOf = [&](const QString &source, const QString &target, bool tree) {
+        SyncSet set = makeSet(dirs.folder(tree ? source : source + QStringLiteral("/sub")),
+                              tree ? target : target + QStringLiteral("sub/"));
+        set.includeSubfolders = tree;
+        return set;
+    };
+    const QList<SyncSet> sets{setOf(QStringLiteral("one"), destination, firstIsTree),
+                              setOf(QStringLiteral("two"), secondDestination, secondIsTree)};
+    SettingsRecord settings = settingsWithoutWarnings();
+    settings.copyChangedOnly = true;
+    for (int run = 0; run < 2; ++run) {
+        ScriptedSyncHost host;
+        const SyncOutcome outcome = synchronizeSets(sets, settings, host);
+        QVERIFY2(host.questions.isEmpty(), qPrintable(host.questions.join(QLatin1Char('\n'))));
+        const QString unlike = unlikeSecondSetRefused(outcome, second);
+        QVERIFY2(unlike.isEmpty(), qPrintable(unlike));
+        QCOMPARE(outcome.files.copied, run == 0 ? 2 : 0);
+        QCOMPARE(outcome.files.unchanged, run == 0 ? 0 : 2);
+    }
+    QCOMPARE(SyncFolders::read(destination + QStringLiteral("sub/a.txt")), QByteArray("first"));
+    QCOMPARE(SyncFolders::read(destination + QStringLiteral("sub/b.txt")), QByteArray("bee"));
 }
 
 QTEST_GUILESS_MAIN(TestSynchronizerChangedOnly)
