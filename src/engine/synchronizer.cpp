@@ -644,6 +644,9 @@ bool Run::planTreeFolder(int number, const SyncSet &set, const QString &destinat
     // What stays unchanged is only counted, unless a dry run shows it or rules for old
     // revisions need it: a tree can hold far more files than a run copies.
     if (!m_preview && !m_rules.isOn()) {
+        // A folder that is there and gets nothing needs no plan at all.
+        if (plan.jobs.isEmpty() && !missing)
+            return true;
         plan.unchanged = QList<CopyJob>();
         plan.destinationListing = DestinationFolder();
     }
