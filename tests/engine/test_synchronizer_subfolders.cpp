@@ -97,6 +97,7 @@ private slots:
     void sourceWithFilesOnlyInSubfoldersIsThere_data();
     void sourceWithFilesOnlyInSubfoldersIsThere();
     void revisionsAreNumberedInEachFolder();
+    void oldRevisionsAreRemovedInEachFolder();
     void changedOnlyCoversTheTree();
     void linksToFoldersAreNotEntered();
     void unreadableFolderFailsAndTheRestIsCopied();
@@ -266,6 +267,30 @@ void TestSynchronizerSubfolders::revisionsAreNumberedInEachFolder()
                           "a/r_3.txt", "r.txt", "r_2.txt", "r_3.txt"}));
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("a/b/r.txt")), QByteArray("b1"));
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("a/b/r_3.txt")), QByteArray("b3"));
+}
+
+void TestSynchronizerSubfolders::oldRevisionsAreRemovedInEachFolder()
+{
+    SyncFolders dirs;
+    const QString source = dirs.folder(QStringLiteral("src"));
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    SyncSet set = treeSet(source, destination, {}, {}, true);
+    set.keepRevisionsAtMost = 2;
+    SettingsRecord settings = settingsWithoutWarnings();
+    settings.copyChangedOnly = true;
+    ScriptedSyncHost host;
+    for (const QByteArray &content :
+         {QByteArray("1"), QByteArray("22"), QByteArray("333"), QByteArray("4444")}) {
+        dirs.file(QStringLiteral("src/a/r.txt"), "a" + content);
+        dirs.file(QStringLiteral("src/a/b/r.txt"), "b" + content);
+        // Only the first run copies this one: its folder gets nothing later, and keeps it.
+        if (content == "1")
+            dirs.file(QStringLiteral("src/c/s.txt"), "c");
+        QCOMPARE(synchronizeSets({set}, settings, host).code, Outcome::Success);
+    }
+    QCOMPARE(treeOf(destination), (QStringList{"a/", "a/b/", "a/b/r_3.txt", "a/b/r_4.txt", "a/r_3.txt",
+                                               "a/r_4.txt", "c/", "c/s.txt"}));
+    QCOMPARE(SyncFolders::read(destination + QStringLiteral("a/b/r_4.txt")), QByteArray("b4444"));
 }
 
 void TestSynchronizerSubfolders::changedOnlyCoversTheTree()
