@@ -6,6 +6,7 @@
 #include "drivestatus.h"
 #include "nativepaths.h"
 #include "runerror.h"
+#include "treefolders.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,12 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool isFolder(const QString &path)
-{
-    struct stat st;
-    return ::stat(nativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // Something at the name that a copy may not replace: a folder, a FIFO, a device.
 bool holdsNonFile(const QString &path)
@@ -115,7 +110,7 @@ QList<FailedCopy> foreseeFailures(const SetPlan &plan)
     // A folder the run would make is judged by the folder it would be made in.
     const QString folder =
         plan.folderToBeMade ? folderToMakeIn(plan.destinationFolder) : plan.destinationFolder;
-    const bool folderThere = isFolder(folder);
+    const bool folderThere = existsAsFolder(folder);
     const RunError folderError = folderThere ? writableFolder(folder) : RunError();
     const bool windowsNames = folderThere && refusesWindowsNames(folder);
     const QString refusedFolder =
