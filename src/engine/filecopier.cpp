@@ -5,6 +5,7 @@
 #include "copytarget.h"
 #include "descriptor.h"
 #include "destinationcheck.h"
+#include "handlelink.h"
 #include "nativepaths.h"
 #include "stagedcopies.h"
 
@@ -193,7 +194,7 @@ std::optional<RunError> copyToUnnamedFile(SourceFile &source, Target &target, co
         return copyCancelled(target.text);
     if (const RunError e = source.checkUnchanged(); e.isError())
         return e;
-    if (control.staging && ::access("/proc/self/fd", X_OK) == 0) {
+    if (control.staging && openFilesCanBeLinked()) {
         // Some file systems report a lost write only at a close; the close of a second
         // handle tells it now, while the file stays open to be linked once flushed.
         const int second = ::fcntl(out.fd(), F_DUPFD_CLOEXEC, 0);
@@ -202,10 +203,8 @@ std::optional<RunError> copyToUnnamedFile(SourceFile &source, Target &target, co
         control.staging->addUnnamed(std::move(out), target, control, st);
         return RunError();
     }
-    const QByteArray handlePath = "/proc/self/fd/" + QByteArray::number(out.fd());
-    while (::linkat(AT_FDCWD, handlePath.constData(), AT_FDCWD, target.path.constData(), AT_SYMLINK_FOLLOW) !=
-           0) {
-        if (errno != EEXIST || !control.neverReplace)
+    for (int err; (err = linkOpenFile(out.fd(), target.path.constData())) != 0;) {
+        if (err != EEXIST || !control.neverReplace)
             return std::nullopt;
         if (!target.moveToNextName(control))
             return nameTaken(target);

@@ -3,6 +3,7 @@
 #include "copiertemporaries.h"
 #include "copyplacement.h"
 #include "destinationcheck.h"
+#include "handlelink.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,13 +71,11 @@ void StagedCopies::addUnnamed(Descriptor out, const Target &target, const CopyCo
 
 RunError StagedCopies::placeUnnamed(Staged &copy)
 {
-    const QByteArray handlePath = "/proc/self/fd/" + QByteArray::number(copy.unnamed.fd());
-    while (::linkat(AT_FDCWD, handlePath.constData(), AT_FDCWD, copy.target.path.constData(),
-                    AT_SYMLINK_FOLLOW) != 0) {
-        if (errno != EEXIST)
-            return placementError(errno, QByteArray(), copy.target.text);
+    for (int err; (err = linkOpenFile(copy.unnamed.fd(), copy.target.path.constData())) != 0;) {
+        if (err != EEXIST)
+            return placementError(err, QByteArray(), copy.target.text);
         if (!copy.control.neverReplace)
-            return placeUnnamedOverTakenName(copy, handlePath);
+            return placeUnnamedOverTakenName(copy);
         if (!copy.target.moveToNextName(copy.control))
             return nameTaken(copy.target);
     }
@@ -86,7 +85,7 @@ RunError StagedCopies::placeUnnamed(Staged &copy)
 // Something took the name since the folder was listed (the same file listed twice, say):
 // the copy gets a temporary name first, claimed as every copier temporary is, and is then
 // renamed over it as any copy that replaces a file.
-RunError StagedCopies::placeUnnamedOverTakenName(Staged &copy, const QByteArray &handlePath)
+RunError StagedCopies::placeUnnamedOverTakenName(Staged &copy)
 {
     bool exists = false;
     if (const RunError refused = checkDestination(copy.target.path, copy.target.text, copy.source, exists);
@@ -96,11 +95,10 @@ RunError StagedCopies::placeUnnamedOverTakenName(Staged &copy, const QByteArray 
     ::flock(copy.unnamed.fd(), LOCK_EX | LOCK_NB);
     for (;;) {
         const QByteArray temporary = copy.target.folderPrefix + newCopierTemporaryName();
-        if (::linkat(AT_FDCWD, handlePath.constData(), AT_FDCWD, temporary.constData(), AT_SYMLINK_FOLLOW) !=
-            0) {
-            if (errno == EEXIST)
+        if (const int err = linkOpenFile(copy.unnamed.fd(), temporary.constData()); err != 0) {
+            if (err == EEXIST)
                 continue;
-            return placementError(errno, QByteArray(), copy.target.text);
+            return placementError(err, QByteArray(), copy.target.text);
         }
         copy.temporary.adopt(temporary);
         return placeReplacing(copy.temporary, copy.target, exists, copy.control);

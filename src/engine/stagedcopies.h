@@ -55,7 +55,7 @@ public:
 private:
     struct Staged;
     RunError placeUnnamed(Staged &copy);
-    RunError placeUnnamedOverTakenName(Staged &copy, const QByteArray &handlePath);
+    RunError placeUnnamedOverTakenName(Staged &copy);
     std::vector<std::unique_ptr<Staged>> m_copies;
     qint64 m_bytes = 0;
     qsizetype m_mostCopies;
