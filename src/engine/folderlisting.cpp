@@ -71,10 +71,10 @@ QString joinedPath(const QString &folder, const QString &name)
 // A file kept while listing: its raw name lies in the listing's string of names.
 struct RawEntry {
     std::size_t offset;
-    std::size_t length;
     qint64 size;
-    bool ascii;
     FileTime modified;
+    std::uint16_t length; // a name has at most NAME_MAX bytes
+    bool ascii;
     bool link;
 };
 
@@ -184,9 +184,10 @@ QList<ListedFile> inOrderFound(const RawListing &listing)
     return files;
 }
 
-RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSizes, bool sorted = true)
+// Hands each file of folder to keep(name, length, size, modified, link), in the order the
+// folder hands out its entries.
+template <typename Keep> RunError readFolder(const QString &folder, bool withSizes, Keep &&keep)
 {
-    files.clear();
     const FolderStream dir(::opendir(nativePath(folder).constData()));
     if (!dir.get()) {
         if (errno == ENOENT || errno == ENOTDIR)
@@ -194,14 +195,6 @@ RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSi
         return errorFromErrno(errno, folder);
     }
     const int dirFd = ::dirfd(dir.get());
-    RawListing found;
-    const auto keep = [&found](const char *name, std::size_t length, qint64 size, FileTime modified,
-                               bool link) {
-        const bool ascii = isAscii(name, length);
-        found.allAscii = found.allAscii && ascii;
-        found.entries.push_back({found.names.size(), length, size, ascii, modified, link});
-        found.names.append(name, length);
-    };
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir.get());
@@ -241,6 +234,23 @@ RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSi
             continue;
         keep(name, length, qint64(st.stx_size), modificationTime(st), link);
     }
+    return {};
+}
+
+RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSizes, bool sorted = true)
+{
+    files.clear();
+    RawListing found;
+    const RunError error = readFolder(
+        folder, withSizes,
+        [&found](const char *name, std::size_t length, qint64 size, FileTime modified, bool link) {
+            const bool ascii = isAscii(name, length);
+            found.allAscii = found.allAscii && ascii;
+            found.entries.push_back({found.names.size(), size, modified, std::uint16_t(length), ascii, link});
+            found.names.append(name, length);
+        });
+    if (error.isError())
+        return error;
     files = sorted ? sortedByName(found) : inOrderFound(found);
     return {};
 }
@@ -255,6 +265,16 @@ RunError listFolderFiles(const QString &folder, QList<ListedFile> &files)
 RunError listFolderFilesUnsorted(const QString &folder, QList<ListedFile> &files)
 {
     return listFolder(folder, files, true, false);
+}
+
+RunError visitFolderFiles(const QString &folder, const std::function<void(ListedFile &&file)> &take)
+{
+    return readFolder(
+        folder, true,
+        [&take](const char *name, std::size_t length, qint64 size, FileTime modified, bool link) {
+            const bool ascii = isAscii(name, length);
+            take(describe(name, RawEntry{0, size, modified, std::uint16_t(length), ascii, link}, ascii));
+        });
 }
 
 RunError listFolderFilesUnsized(const QString &folder, QList<ListedFile> &files)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // A modification time as the file system reports it.
 struct FileTime {
     qint64 seconds = 0; // since the epoch, UTC
@@ -14,9 +16,9 @@ struct FileTime {
 // One file of a folder listing.
 struct ListedFile {
     QString name;
-    bool hidden = false; // the name begins with "."
     qint64 size = 0;     // of the file a link points to, for a link; -1 while not yet asked
     FileTime modified;   // read with the size, from the same call (of the file a link points to)
+    bool hidden = false; // the name begins with "."
     bool link = false;   // the entry itself is a symbolic link (to a regular file)
 };
 
@@ -29,6 +31,10 @@ RunError listFolderFiles(const QString &folder, QList<ListedFile> &files);
 // The same listing in the order the folder hands out its entries, which spares the sorting
 // where the files are only looked up by name.
 RunError listFolderFilesUnsorted(const QString &folder, QList<ListedFile> &files);
+
+// The same files handed to take one at a time, for a caller that keeps less of each than
+// the listing does. On an error, take may have had some of the files.
+RunError visitFolderFiles(const QString &folder, const std::function<void(ListedFile &&file)> &take);
 
 // The same listing without the sizes of the plain regular files (size -1): the folder's
 // own entries tell their type, so no file is asked for its size. Links and entries of an

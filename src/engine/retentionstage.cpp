@@ -77,7 +77,7 @@ RunError listingOf(const QString &folder, const RetentionRules &rules, Retention
                    const QList<ListedFile> &copies, const KnownListing &known, QList<ListedFile> &listing)
 {
     if (known.contents && known.folder == folder && !known.contents->error.isError()) {
-        listing = known.contents->files.values();
+        listing = known.contents->files();
         listing.append(copies);
         return RunError();
     }

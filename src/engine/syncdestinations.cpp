@@ -10,28 +10,110 @@
 DestinationFolder readDestinationFolder(const QString &folder)
 {
     DestinationFolder result;
-    QList<ListedFile> files;
-    result.error = listFolderFilesUnsorted(folder, files);
-    if (result.error.isError())
-        return result;
-    result.files.reserve(files.size());
-    for (const ListedFile &file : std::as_const(files))
-        result.files.insert(file.name, file);
+    result.error = visitFolderFiles(folder, [&result](ListedFile &&file) { result.add(file); });
+    if (result.error.isError()) {
+        const RunError error = result.error;
+        result.clear();
+        result.error = error;
+    }
     return result;
+}
+
+QStringView DestinationFolder::nameOf(const Entry &entry) const
+{
+    return QStringView(m_names.data() + entry.offset, entry.length);
+}
+
+ListedFile DestinationFolder::fileOf(const Entry &entry, const QString &name)
+{
+    ListedFile file;
+    file.name = name;
+    file.hidden = entry.hidden;
+    file.size = entry.size;
+    file.modified = {entry.seconds, entry.nanoseconds};
+    file.link = entry.link;
+    return file;
+}
+
+std::size_t DestinationFolder::slotOf(QStringView name) const
+{
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t slot = qHash(name) & mask;; slot = (slot + 1) & mask) {
+        const quint32 taken = m_slots[slot];
+        if (taken == 0 || nameOf(m_entries[taken - 1]) == name)
+            return slot;
+    }
+}
+
+qsizetype DestinationFolder::indexOf(QStringView name) const
+{
+    if (m_slots.empty())
+        return -1;
+    const quint32 taken = m_slots[slotOf(name)];
+    return qsizetype(taken) - 1;
+}
+
+// Keeps at most half the slots taken, so that a search ends soon.
+void DestinationFolder::grow()
+{
+    std::vector<quint32> wider(std::max<std::size_t>(16, m_slots.size() * 2), 0);
+    m_slots.swap(wider);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        m_slots[slotOf(nameOf(m_entries[i]))] = quint32(i + 1);
+}
+
+void DestinationFolder::add(const ListedFile &file)
+{
+    if ((m_entries.size() + 1) * 2 > m_slots.size())
+        grow();
+    const std::size_t slot = slotOf(file.name);
+    const Entry entry{file.size,
+                      file.modified.seconds,
+                      quint32(m_names.size()),
+                      file.modified.nanoseconds,
+                      quint16(file.name.size()),
+                      file.hidden,
+                      file.link};
+    const char16_t *text = reinterpret_cast<const char16_t *>(file.name.utf16());
+    m_names.insert(m_names.end(), text, text + file.name.size());
+    if (m_slots[slot] != 0) {
+        m_entries[m_slots[slot] - 1] = entry;
+        return;
+    }
+    m_entries.push_back(entry);
+    m_slots[slot] = quint32(m_entries.size());
+}
+
+std::optional<ListedFile> DestinationFolder::find(const QString &name) const
+{
+    const qsizetype index = indexOf(name);
+    if (index < 0)
+        return std::nullopt;
+    // The name found is the name asked for: it need not be made again.
+    return fileOf(m_entries[std::size_t(index)], name);
 }
 
 qint64 DestinationFolder::normalSize(const QString &name) const
 {
-    const auto file = files.constFind(name);
-    return file == files.cend() || file->hidden ? 0 : file->size;
+    const qsizetype index = indexOf(name);
+    return index < 0 || m_entries[std::size_t(index)].hidden ? 0 : m_entries[std::size_t(index)].size;
+}
+
+QList<ListedFile> DestinationFolder::files() const
+{
+    QList<ListedFile> result;
+    result.reserve(count());
+    for (const Entry &entry : m_entries)
+        result.append(fileOf(entry, nameOf(entry).toString()));
+    return result;
 }
 
 QSet<QString> DestinationFolder::names() const
 {
     QSet<QString> result;
-    result.reserve(files.size());
-    for (auto file = files.cbegin(); file != files.cend(); ++file)
-        result.insert(file.key());
+    result.reserve(count());
+    for (const Entry &entry : m_entries)
+        result.insert(nameOf(entry).toString());
     return result;
 }
 

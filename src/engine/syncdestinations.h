@@ -6,18 +6,51 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
 
 // What a destination folder already holds, from one listing, by exact name (the file
-// system tells letter case apart). One table only: a folder can hold far more files than
-// a run copies.
-struct DestinationFolder {
-    QHash<QString, ListedFile> files; // every file as listed, hidden ones too
-    RunError error;                   // why the folder could not be listed (to its end)
+// system tells letter case apart). Compact: a folder can hold far more files than a run
+// copies, and a big one is held while its source folder is listed too.
+class DestinationFolder
+{
+public:
+    RunError error; // why the folder could not be listed (to its end)
 
-    bool holds(const QString &name) const { return files.contains(name); }
+    // Keeps file (the last one under its name).
+    void add(const ListedFile &file);
+    bool holds(const QString &name) const { return indexOf(name) >= 0; }
+    // The file listed under exactly this name.
+    std::optional<ListedFile> find(const QString &name) const;
     // The size of a file that is not hidden; 0 for a hidden file or a name not held.
     qint64 normalSize(const QString &name) const;
+    qsizetype count() const { return qsizetype(m_entries.size()); }
+    // Every file as listed, hidden ones too.
+    QList<ListedFile> files() const;
     QSet<QString> names() const;
+    void clear() { *this = DestinationFolder{}; }
+
+private:
+    struct Entry {
+        qint64 size;
+        qint64 seconds;
+        quint32 offset; // of the name in m_names
+        qint32 nanoseconds;
+        quint16 length;
+        bool hidden;
+        bool link;
+    };
+    QStringView nameOf(const Entry &entry) const;
+    static ListedFile fileOf(const Entry &entry, const QString &name);
+    qsizetype indexOf(QStringView name) const;
+    std::size_t slotOf(QStringView name) const;
+    void grow();
+
+    std::vector<char16_t> m_names; // every name's text, one after the other
+    std::vector<Entry> m_entries;
+    std::vector<quint32> m_slots; // open addressing: 0 free, else an entry's index + 1
 };
 
 // A folder that cannot be listed (not there yet, unplugged, no read permission) holds

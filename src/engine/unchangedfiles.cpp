@@ -164,16 +164,19 @@ UnchangedFiles::UnchangedFiles(const DestinationFolder &existing, const ChangeRu
 {
     if (!m_rule)
         return;
+    if (!m_ignoresCase && !m_revisions)
+        return;
+    const QSet<QString> names = existing.names();
     if (m_ignoresCase) {
-        for (auto it = existing.files.cbegin(); it != existing.files.cend(); ++it)
-            m_byFoldedName.insert(it.key().toCaseFolded(), it.key());
+        for (const QString &name : names)
+            m_byFoldedName.insert(name.toCaseFolded(), name);
     }
     if (!m_revisions)
         return;
     QString plainName;
     qint32 number = 0;
-    for (auto it = existing.files.cbegin(); it != existing.files.cend(); ++it) {
-        if (parseRevisionName(it.key(), plainName, number))
+    for (const QString &name : names) {
+        if (parseRevisionName(name, plainName, number))
             m_revisionsHeld[key(plainName)].append(number);
     }
     for (QList<qint32> &numbers : m_revisionsHeld)
@@ -185,11 +188,9 @@ QString UnchangedFiles::key(const QString &name) const
     return m_ignoresCase ? name.toCaseFolded() : name;
 }
 
-const ListedFile *UnchangedFiles::find(const QString &name) const
+std::optional<ListedFile> UnchangedFiles::find(const QString &name) const
 {
-    const QString exact = m_ignoresCase ? m_byFoldedName.value(name.toCaseFolded()) : name;
-    const auto file = m_existing.files.constFind(exact);
-    return file == m_existing.files.cend() ? nullptr : &*file;
+    return m_existing.find(m_ignoresCase ? m_byFoldedName.value(name.toCaseFolded()) : name);
 }
 
 QString UnchangedFiles::sameAs(const ListedFile &source) const
@@ -197,7 +198,7 @@ QString UnchangedFiles::sameAs(const ListedFile &source) const
     if (!m_rule)
         return QString();
     const auto sameHere = [&](const QString &name) {
-        const ListedFile *file = find(name);
+        const std::optional<ListedFile> file = find(name);
         return file && isUnchanged(source, *file, *m_rule) ? file->name : QString();
     };
     if (m_revisions) {

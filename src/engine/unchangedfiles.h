@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 struct DestinationFolder;
 
 // How a destination file system keeps modification times.
@@ -61,7 +63,7 @@ public:
     QString sameAs(const ListedFile &source) const;
 
 private:
-    const ListedFile *find(const QString &name) const;
+    std::optional<ListedFile> find(const QString &name) const;
     QString key(const QString &name) const;
 
     const DestinationFolder &m_existing;

@@ -124,7 +124,7 @@ private slots:
         ScratchFolder dir;
         writeRawFile(dir.raw("file"), "x");
         QVERIFY(::mkdir(dir.raw("empty").constData(), 0755) == 0);
-        QList<ListedFile> files{ListedFile{QStringLiteral("stale"), false, 0, true, {}, false}};
+        QList<ListedFile> files{ListedFile{.name = QStringLiteral("stale"), .size = 0, .modified = {1, 0}}};
         const RunError error = listFolderFiles(dir.folder() + relativeFolder, files);
         QCOMPARE(error.number, expected);
         QVERIFY(files.isEmpty());

@@ -213,7 +213,7 @@ void TestUnchangedFiles::comparesWithEveryRevision()
          {listed(QStringLiteral("report.doc"), 5, now), listed(QStringLiteral("report_2.doc"), 9, old),
           listed(QStringLiteral("report_10.doc"), 7, now), listed(QStringLiteral("notes.txt"), 3, now),
           listed(QStringLiteral("notes_x.txt"), 3, old)})
-        folder.files.insert(file.name, file);
+        folder.add(file);
     const ChangeRule rule = ruleWith(1, false);
 
     const UnchangedFiles revisions(folder, &rule, true);
@@ -240,7 +240,7 @@ void TestUnchangedFiles::findsNamesInAnyLetterCase()
     DestinationFolder folder;
     for (const ListedFile &file :
          {listed(QStringLiteral("report.doc"), 5, now), listed(QStringLiteral("REPORT_2.DOC"), 7, now)})
-        folder.files.insert(file.name, file);
+        folder.add(file);
     const ChangeRule rule = ruleWith(1, false);
 
     const UnchangedFiles ignoringCase(folder, &rule, true, true);
