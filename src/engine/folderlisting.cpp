@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -69,27 +70,38 @@ QString joinedPath(const QString &folder, const QString &name)
 }
 
 // A file kept while listing: its raw name lies in the listing's string of names.
+constexpr qint64 Unsized = -1;
+
 struct RawEntry {
-    std::size_t offset;
-    qint64 size;
-    FileTime modified;
+    std::uint32_t offset;
     std::uint16_t length; // a name has at most NAME_MAX bytes
     bool ascii;
     bool link;
+    std::int32_t sized; // where the size and time are in the listing's sizes, or -1: not asked
+};
+
+// The size and modification time of a listed file, where the listing asked for them: a
+// listing that leaves plain files unsized keeps no room for it.
+struct RawSize {
+    qint64 size;
+    FileTime modified;
 };
 
 // The name as text, and whether the text leads back to the same bytes on disk (plain
 // ASCII always does).
-ListedFile describe(const char *rawName, const RawEntry &entry, bool ascii)
+ListedFile describe(const char *rawName, std::size_t length, bool ascii, const RawSize *sized, bool link,
+                    QString name = QString())
 {
-    const qsizetype length = qsizetype(entry.length);
     ListedFile file;
-    file.name = ascii ? QString::fromLatin1(rawName, length)
-                      : pathFromNative(QByteArray::fromRawData(rawName, length));
+    if (!name.isNull())
+        file.name = std::move(name);
+    else
+        file.name = ascii ? QString::fromLatin1(rawName, qsizetype(length))
+                          : pathFromNative(QByteArray::fromRawData(rawName, qsizetype(length)));
     file.hidden = rawName[0] == '.';
-    file.size = entry.size;
-    file.modified = entry.modified;
-    file.link = entry.link;
+    file.size = sized ? sized->size : Unsized;
+    file.modified = sized ? sized->modified : FileTime();
+    file.link = link;
     return file;
 }
 
@@ -102,12 +114,58 @@ FileTime modificationTime(const struct statx &st)
 struct RawListing {
     std::string names;
     std::vector<RawEntry> entries;
+    std::vector<RawSize> sizes;
     bool allAscii = true;
 
     std::string_view name(const RawEntry &entry) const
     {
         return std::string_view(names).substr(entry.offset, entry.length);
     }
+    ListedFile describe(const RawEntry &entry, QString text = QString()) const
+    {
+        return ::describe(names.data() + entry.offset, entry.length, entry.ascii,
+                          entry.sized < 0 ? nullptr : &sizes[std::size_t(entry.sized)], entry.link,
+                          std::move(text));
+    }
+};
+
+// The plain ASCII names of one listing share one block of text instead of taking one each:
+// a folder can hold a hundred thousand files, and a name of its own costs more than its
+// text. Each name is still a QString like any other (it ends with a null character, and
+// changing it copies it first); the block goes with the last name that uses it.
+class NameBlock
+{
+public:
+    explicit NameBlock(qsizetype characters)
+    {
+        if (characters <= 0)
+            return;
+        const auto [header, text] = QTypedArrayData<char16_t>::allocate(characters);
+        if (!header)
+            return;
+        m_block = QString::DataPointer(header, text, 0);
+        m_next = text;
+        m_end = text + characters;
+    }
+
+    QString fromAscii(std::string_view raw)
+    {
+        const qsizetype length = qsizetype(raw.size());
+        if (m_end - m_next < length + 1)
+            return QString::fromLatin1(raw.data(), length);
+        char16_t *text = m_next;
+        for (qsizetype i = 0; i < length; ++i)
+            text[i] = char16_t(static_cast<unsigned char>(raw[std::size_t(i)]));
+        text[length] = u'\0';
+        m_next += length + 1;
+        m_block.d_ptr()->ref();
+        return QString(QString::DataPointer(m_block.d_ptr(), text, length));
+    }
+
+private:
+    QString::DataPointer m_block;
+    char16_t *m_next = nullptr;
+    char16_t *m_end = nullptr;
 };
 
 std::string asciiLowerCase(std::string text)
@@ -141,9 +199,11 @@ QList<ListedFile> sortedByName(const RawListing &listing)
                 return byKey < 0;
             return listing.name(a) < listing.name(b);
         });
+        NameBlock names(qsizetype(listing.names.size() + entries.size()));
         for (const std::uint32_t i : order) {
             const RawEntry &entry = entries[i];
-            files.append(describe(listing.name(entry).data(), entry, true));
+            const std::string_view name = listing.name(entry);
+            files.append(listing.describe(entry, names.fromAscii(name)));
         }
         return files;
     }
@@ -152,7 +212,7 @@ QList<ListedFile> sortedByName(const RawListing &listing)
     described.reserve(entries.size());
     keys.reserve(entries.size());
     for (const RawEntry &entry : entries) {
-        described.push_back(describe(listing.name(entry).data(), entry, entry.ascii));
+        described.push_back(listing.describe(entry));
         keys.push_back(described.back().name.toCaseFolded());
     }
     std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
@@ -165,7 +225,6 @@ QList<ListedFile> sortedByName(const RawListing &listing)
     return files;
 }
 
-constexpr qint64 Unsized = -1;
 // What a listing asks of a file: its type, size and modification time, in one call.
 constexpr unsigned StatFields = STATX_TYPE | STATX_SIZE | STATX_MTIME;
 
@@ -180,7 +239,7 @@ QList<ListedFile> inOrderFound(const RawListing &listing)
     QList<ListedFile> files;
     files.reserve(qsizetype(listing.entries.size()));
     for (const RawEntry &entry : listing.entries)
-        files.append(describe(listing.name(entry).data(), entry, entry.ascii));
+        files.append(listing.describe(entry));
     return files;
 }
 
@@ -241,16 +300,29 @@ RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSi
 {
     files.clear();
     RawListing found;
+    bool overflow = false;
     const RunError error = readFolder(
         folder, withSizes,
-        [&found](const char *name, std::size_t length, qint64 size, FileTime modified, bool link) {
+        [&found, &overflow](const char *name, std::size_t length, qint64 size, FileTime modified, bool link) {
             const bool ascii = isAscii(name, length);
             found.allAscii = found.allAscii && ascii;
-            found.entries.push_back({found.names.size(), size, modified, std::uint16_t(length), ascii, link});
+            std::int32_t sized = -1;
+            if (size != Unsized) {
+                sized = std::int32_t(found.sizes.size());
+                found.sizes.push_back({size, modified});
+            }
+            overflow = overflow || found.names.size() + length > std::numeric_limits<std::uint32_t>::max() ||
+                       found.sizes.size() > std::size_t(std::numeric_limits<std::int32_t>::max());
+            found.entries.push_back(
+                {std::uint32_t(found.names.size()), std::uint16_t(length), ascii, link, sized});
             found.names.append(name, length);
         });
     if (error.isError())
         return error;
+    // More names than one listing can tell apart (some gigabytes of them): refused rather
+    // than mixed up.
+    if (overflow)
+        return errorFromErrno(EOVERFLOW, folder);
     files = sorted ? sortedByName(found) : inOrderFound(found);
     return {};
 }
@@ -272,8 +344,8 @@ RunError visitFolderFiles(const QString &folder, const std::function<void(Listed
     return readFolder(
         folder, true,
         [&take](const char *name, std::size_t length, qint64 size, FileTime modified, bool link) {
-            const bool ascii = isAscii(name, length);
-            take(describe(name, RawEntry{0, size, modified, std::uint16_t(length), ascii, link}, ascii));
+            const RawSize sized{size, modified};
+            take(describe(name, length, isAscii(name, length), size == Unsized ? nullptr : &sized, link));
         });
 }
 

@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <limits>
 
-DestinationFolder readDestinationFolder(const QString &folder)
+DestinationFolder readDestinationFolder(const QString &folder, ExpectedFiles expected)
 {
     DestinationFolder result;
+    result.reserve(expected.files, expected.nameCharacters);
     result.error = visitFolderFiles(folder, [&result](ListedFile &&file) { result.add(file); });
     if (result.error.isError()) {
         const RunError error = result.error;
@@ -17,6 +18,27 @@ DestinationFolder readDestinationFolder(const QString &folder)
         result.error = error;
     }
     return result;
+}
+
+ExpectedFiles expectedFilesLike(const QList<ListedFile> &files)
+{
+    ExpectedFiles expected{files.size(), 0};
+    for (const ListedFile &file : files)
+        expected.nameCharacters += file.name.size();
+    return expected;
+}
+
+void DestinationFolder::reserve(qsizetype files, qsizetype nameCharacters)
+{
+    if (files <= 0)
+        return;
+    m_entries.reserve(std::size_t(files));
+    m_names.reserve(std::size_t(nameCharacters));
+    std::size_t slotCount = 16;
+    while (slotCount < std::size_t(files) * 2)
+        slotCount *= 2;
+    if (slotCount > m_slots.size())
+        spreadOver(slotCount);
 }
 
 QStringView DestinationFolder::nameOf(const Entry &entry) const
@@ -56,8 +78,12 @@ qsizetype DestinationFolder::indexOf(QStringView name) const
 // Keeps at most half the slots taken, so that a search ends soon.
 void DestinationFolder::grow()
 {
-    std::vector<quint32> wider(std::max<std::size_t>(16, m_slots.size() * 2), 0);
-    m_slots.swap(wider);
+    spreadOver(std::max<std::size_t>(16, m_slots.size() * 2));
+}
+
+void DestinationFolder::spreadOver(std::size_t slotCount)
+{
+    m_slots.assign(slotCount, 0);
     for (std::size_t i = 0; i < m_entries.size(); ++i)
         m_slots[slotOf(nameOf(m_entries[i]))] = quint32(i + 1);
 }

@@ -31,6 +31,9 @@ public:
     QList<ListedFile> files() const;
     QSet<QString> names() const;
     void clear() { *this = DestinationFolder{}; }
+    // Makes room for about this many files whose names have this many characters in all,
+    // so that a folder like its source is held without the slack of growing.
+    void reserve(qsizetype files, qsizetype nameCharacters);
 
 private:
     struct Entry {
@@ -47,6 +50,7 @@ private:
     qsizetype indexOf(QStringView name) const;
     std::size_t slotOf(QStringView name) const;
     void grow();
+    void spreadOver(std::size_t slotCount);
 
     std::vector<char16_t> m_names; // every name's text, one after the other
     std::vector<Entry> m_entries;
@@ -55,7 +59,13 @@ private:
 
 // A folder that cannot be listed (not there yet, unplugged, no read permission) holds
 // nothing as far as the listing tells, and says why.
-DestinationFolder readDestinationFolder(const QString &folder);
+// expected: what the folder is likely to hold (its source folder's files), or nothing known.
+struct ExpectedFiles {
+    qsizetype files = 0;
+    qsizetype nameCharacters = 0;
+};
+DestinationFolder readDestinationFolder(const QString &folder, ExpectedFiles expected = {});
+ExpectedFiles expectedFilesLike(const QList<ListedFile> &files);
 
 // Picks the name of each new copy in a folder that keeps revisions: the plain name while it
 // is free, else the first free revision name from 2 up. Names handed out count as taken, so

@@ -372,7 +372,7 @@ int Run::processSet(int number, const SyncSet &set)
         // Both folders are asked about each file: the destination on a thread of its own,
         // so that the two sets of answers are waited for at the same time.
         std::future<DestinationFolder> existing =
-            std::async(std::launch::async, readDestinationFolder, destination);
+            std::async(std::launch::async, readDestinationFolder, destination, expectedFilesLike(chosen));
         sizeListedFiles(set.source, chosen);
         const DestinationFolder held = existing.get();
         plan = planFolder(number, set, destination, chosen, held, destination);
@@ -634,9 +634,10 @@ bool Run::planTreeFolder(int number, const SyncSet &set, const QString &destinat
     folder.files.clear();
     sizeListedFiles(folderSet.source, chosen);
     const bool missing = !folder.relative.isEmpty() && !existsAsFolder(destinationFolder);
-    SetPlan plan =
-        planFolder(number, folderSet, destinationFolder, chosen,
-                   missing ? DestinationFolder() : readDestinationFolder(destinationFolder), destination);
+    SetPlan plan = planFolder(number, folderSet, destinationFolder, chosen,
+                              missing ? DestinationFolder()
+                                      : readDestinationFolder(destinationFolder, expectedFilesLike(chosen)),
+                              destination);
     plan.folderToBeMade = missing;
     copyUnsettledAgain(plan);
     m_written.claim(plan, number);
