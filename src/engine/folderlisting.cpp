@@ -245,7 +245,8 @@ QList<ListedFile> inOrderFound(const RawListing &listing)
 
 // Hands each file of folder to keep(name, length, size, modified, link), in the order the
 // folder hands out its entries.
-template <typename Keep> RunError readFolder(const QString &folder, bool withSizes, Keep &&keep)
+template <typename Keep>
+RunError readFolder(const QString &folder, bool withSizes, Keep &&keep, bool *sawTemporary = nullptr)
 {
     const FolderStream dir(::opendir(nativePath(folder).constData()));
     if (!dir.get()) {
@@ -265,9 +266,13 @@ template <typename Keep> RunError readFolder(const QString &folder, bool withSiz
         const char *name = entry->d_name;
         const std::size_t length = std::strlen(name);
         if (isSpecialType(entry->d_type) ||
-            (name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'))) ||
-            isCopierTemporaryRawName(name, length))
+            (name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'))))
             continue;
+        if (isCopierTemporaryRawName(name, length)) {
+            if (sawTemporary)
+                *sawTemporary = true;
+            continue;
+        }
         if (!withSizes && isPlainRegularFile(entry->d_type)) {
             keep(name, length, Unsized, FileTime(), false);
             continue;
@@ -339,14 +344,16 @@ RunError listFolderFilesUnsorted(const QString &folder, QList<ListedFile> &files
     return listFolder(folder, files, true, false);
 }
 
-RunError visitFolderFiles(const QString &folder, const std::function<void(ListedFile &&file)> &take)
+RunError visitFolderFiles(const QString &folder, const std::function<void(ListedFile &&file)> &take,
+                          bool *sawTemporary)
 {
     return readFolder(
         folder, true,
         [&take](const char *name, std::size_t length, qint64 size, FileTime modified, bool link) {
             const RawSize sized{size, modified};
             take(describe(name, length, isAscii(name, length), size == Unsized ? nullptr : &sized, link));
-        });
+        },
+        sawTemporary);
 }
 
 RunError listFolderFilesUnsized(const QString &folder, QList<ListedFile> &files)

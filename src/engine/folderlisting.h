@@ -33,8 +33,10 @@ RunError listFolderFiles(const QString &folder, QList<ListedFile> &files);
 RunError listFolderFilesUnsorted(const QString &folder, QList<ListedFile> &files);
 
 // The same files handed to take one at a time, for a caller that keeps less of each than
-// the listing does. On an error, take may have had some of the files.
-RunError visitFolderFiles(const QString &folder, const std::function<void(ListedFile &&file)> &take);
+// the listing does. On an error, take may have had some of the files. sawTemporary, when
+// given, is set where the folder holds a copier's temporary file.
+RunError visitFolderFiles(const QString &folder, const std::function<void(ListedFile &&file)> &take,
+                          bool *sawTemporary = nullptr);
 
 // The same listing without the sizes of the plain regular files (size -1): the folder's
 // own entries tell their type, so no file is asked for its size. Links and entries of an

@@ -11,7 +11,8 @@ DestinationFolder readDestinationFolder(const QString &folder, ExpectedFiles exp
 {
     DestinationFolder result;
     result.reserve(expected.files, expected.nameCharacters);
-    result.error = visitFolderFiles(folder, [&result](ListedFile &&file) { result.add(file); });
+    result.error = visitFolderFiles(
+        folder, [&result](ListedFile &&file) { result.add(file); }, &result.holdsTemporaries);
     if (result.error.isError()) {
         const RunError error = result.error;
         result.clear();

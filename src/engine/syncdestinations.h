@@ -18,6 +18,9 @@ class DestinationFolder
 {
 public:
     RunError error; // why the folder could not be listed (to its end)
+    // The listing met a copier's temporary file (not listed), which a killed copy may
+    // have left.
+    bool holdsTemporaries = false;
 
     // Keeps file (the last one under its name).
     void add(const ListedFile &file);

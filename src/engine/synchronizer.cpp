@@ -562,7 +562,8 @@ bool Run::finishRound(CopyRound &round)
 
 int Run::copyAll(SetPlan &plan)
 {
-    removeStaleTemporaries(plan.destinationFolder);
+    if (plan.mayHoldTemporaries)
+        removeStaleTemporaries(plan.destinationFolder);
     if (!plan.refusal.isEmpty()) {
         for (const CopyJob &job : plan.jobs)
             m_failures.append({job.source, job.destination, plan.refusal});
@@ -687,7 +688,7 @@ int Run::copyTree(const QString &destination, TreeFolders &folders)
                 folders.failFolder(entry);
                 continue;
             }
-        } else if (!entry.plan.jobs.isEmpty()) {
+        } else if (!entry.plan.jobs.isEmpty() && entry.plan.mayHoldTemporaries) {
             removeStaleTemporaries(folder);
         }
         if (!entry.plan.refusal.isEmpty()) {

@@ -60,6 +60,7 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
     const QHash<QString, QStringList> twins =
         destinationIgnoresCase && !set.saveRevisions ? caseTwins(files) : QHash<QString, QStringList>();
     plan.keepsRevisions = set.saveRevisions;
+    plan.mayHoldTemporaries = existing.error.isError() || existing.holdsTemporaries;
     if (retentionRulesOf(set).isOn())
         plan.destinationListing = existing;
     // Without the names that are there, no revision name can be told to be free.

@@ -35,6 +35,9 @@ struct SetPlan {
     // The destination folder is not there yet: the run makes it (a folder below the
     // destination of a set that includes subfolders).
     bool folderToBeMade = false;
+    // The destination folder may hold temporary files that killed copies left: they go
+    // before the first copy. A folder listed without any is not read again for them.
+    bool mayHoldTemporaries = true;
 };
 
 // The destination of a folder set is a folder, whether or not its text ends with "/".

@@ -68,6 +68,8 @@ private slots:
     void twoSetsWritingOneFileAreNamed();
     void twoSetsWritingOneFileOfATreeAreNamed_data();
     void twoSetsWritingOneFileOfATreeAreNamed();
+    void staleTemporariesGoBeforeTheCopies_data();
+    void staleTemporariesGoBeforeTheCopies();
 };
 
 // The record of unsettled copies lies in the configuration folder: one left by other runs
@@ -393,6 +395,37 @@ void TestSynchronizerChangedOnly::twoSetsWritingOneFileOfATreeAreNamed()
     }
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("sub/a.txt")), QByteArray("first"));
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("sub/b.txt")), QByteArray("bee"));
+}
+
+void TestSynchronizerChangedOnly::staleTemporariesGoBeforeTheCopies_data()
+{
+    QTest::addColumn<bool>("tree");
+    QTest::newRow("folder set") << false;
+    QTest::newRow("set with subfolders") << true;
+}
+
+// A killed copy leaves its temporary file behind; the next run that copies into the
+// folder removes it, even where only one file of thousands changed.
+void TestSynchronizerChangedOnly::staleTemporariesGoBeforeTheCopies()
+{
+    QFETCH(bool, tree);
+    SyncFolders dirs;
+    const QString inner = tree ? QStringLiteral("sub/") : QString();
+    writeDated(dirs, QStringLiteral("src/") + inner + QStringLiteral("same.txt"), "same", Earlier);
+    writeDated(dirs, QStringLiteral("dst/") + inner + QStringLiteral("same.txt"), "same", Earlier);
+    writeDated(dirs, QStringLiteral("src/") + inner + QStringLiteral("changed.txt"), "new", Later);
+    writeDated(dirs, QStringLiteral("dst/") + inner + QStringLiteral("changed.txt"), "old", Earlier);
+    const QString stale =
+        dirs.file(QStringLiteral("dst/") + inner + QStringLiteral(".folvex-ABCDEFGHijk1.tmp"));
+    SyncSet set = makeSet(dirs.folder(QStringLiteral("src")), dirs.folder(QStringLiteral("dst")));
+    set.includeSubfolders = tree;
+    ScriptedSyncHost host;
+    const SyncOutcome outcome = synchronizeSets({set}, changedOnly(), host);
+    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.files.copied, 1);
+    QVERIFY2(!QFileInfo::exists(stale), qPrintable(stale));
+    QCOMPARE(SyncFolders::read(dirs.path(QStringLiteral("dst/") + inner + QStringLiteral("changed.txt"))),
+             QByteArray("new"));
 }
 
 QTEST_GUILESS_MAIN(TestSynchronizerChangedOnly)
