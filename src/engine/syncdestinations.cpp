@@ -5,14 +5,19 @@
 #include "unchangedfiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 DestinationFolder readDestinationFolder(const QString &folder, ExpectedFiles expected)
 {
     DestinationFolder result;
     result.reserve(expected.files, expected.nameCharacters);
+    bool whole = true;
     result.error = visitFolderFiles(
-        folder, [&result](ListedFile &&file) { result.add(file); }, &result.holdsTemporaries);
+        folder, [&result, &whole](ListedFile &&file) { whole = result.add(file) && whole; },
+        &result.holdsTemporaries);
+    if (!whole && !result.error.isError())
+        result.error = errorFromErrno(EOVERFLOW, folder);
     if (result.error.isError()) {
         const RunError error = result.error;
         result.clear();
@@ -89,8 +94,12 @@ void DestinationFolder::spreadOver(std::size_t slotCount)
         m_slots[slotOf(nameOf(m_entries[i]))] = quint32(i + 1);
 }
 
-void DestinationFolder::add(const ListedFile &file)
+bool DestinationFolder::add(const ListedFile &file)
 {
+    // Far beyond any real folder; refused rather than mixed up.
+    if (m_names.size() + std::size_t(file.name.size()) > std::numeric_limits<quint32>::max() ||
+        m_entries.size() >= std::numeric_limits<quint32>::max() / 2)
+        return false;
     if ((m_entries.size() + 1) * 2 > m_slots.size())
         grow();
     const std::size_t slot = slotOf(file.name);
@@ -105,10 +114,11 @@ void DestinationFolder::add(const ListedFile &file)
     m_names.insert(m_names.end(), text, text + file.name.size());
     if (m_slots[slot] != 0) {
         m_entries[m_slots[slot] - 1] = entry;
-        return;
+        return true;
     }
     m_entries.push_back(entry);
     m_slots[slot] = quint32(m_entries.size());
+    return true;
 }
 
 std::optional<ListedFile> DestinationFolder::find(const QString &name) const

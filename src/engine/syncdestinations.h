@@ -22,8 +22,8 @@ public:
     // have left.
     bool holdsTemporaries = false;
 
-    // Keeps file (the last one under its name).
-    void add(const ListedFile &file);
+    // Keeps file (the last one under its name); false when the table can take no more.
+    bool add(const ListedFile &file);
     bool holds(const QString &name) const { return indexOf(name) >= 0; }
     // The file listed under exactly this name.
     std::optional<ListedFile> find(const QString &name) const;
