@@ -95,7 +95,8 @@ struct CopyRound {
     StagedCopies staged;
     QList<FailedCopy> pending;
     QSet<QString> pendingNames;
-    QHash<QString, QString> placed; // where each planned revision name ended up
+    bool keepsRevisions = false;    // the set's copies keep numbered revisions
+    QHash<QString, QString> placed; // where each planned revision name ended up (with revisions)
     // For a set that includes subfolders: files done of the files to copy (-1: not told).
     qsizetype filesDone = 0;
     qsizetype filesTotal = -1;
@@ -468,6 +469,7 @@ void Run::startRound(CopyRound &round)
 void Run::copyJobs(SetPlan &plan, CopyRound &round)
 {
     CopyControl &control = round.control;
+    round.keepsRevisions = plan.keepsRevisions;
     for (const CopyJob &job : plan.jobs) {
         if (stopping())
             break;
@@ -525,8 +527,11 @@ void Run::placeStaged(CopyRound &round)
                 m_failures.append({copy.source, copy.destination, placement.description});
                 return;
             }
-            round.copied.append({copy.source, placedAt, QString()});
-            round.placed.insert(copy.destination, placedAt);
+            // Most copies land at their planned name: that text is kept once, not twice.
+            const QString &landed = placedAt == copy.destination ? copy.destination : placedAt;
+            round.copied.append({copy.source, landed, QString()});
+            if (round.keepsRevisions)
+                round.placed.insert(copy.destination, landed);
         });
     }
     round.pending.clear();
