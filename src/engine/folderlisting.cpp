@@ -89,15 +89,17 @@ struct RawSize {
 
 // The name as text, and whether the text leads back to the same bytes on disk (plain
 // ASCII always does).
+QString nameFromRaw(const char *rawName, std::size_t length, bool ascii)
+{
+    return ascii ? QString::fromLatin1(rawName, qsizetype(length))
+                 : pathFromNative(QByteArray::fromRawData(rawName, qsizetype(length)));
+}
+
 ListedFile describe(const char *rawName, std::size_t length, bool ascii, const RawSize *sized, bool link,
                     QString name = QString())
 {
     ListedFile file;
-    if (!name.isNull())
-        file.name = std::move(name);
-    else
-        file.name = ascii ? QString::fromLatin1(rawName, qsizetype(length))
-                          : pathFromNative(QByteArray::fromRawData(rawName, qsizetype(length)));
+    file.name = name.isNull() ? nameFromRaw(rawName, length, ascii) : std::move(name);
     file.hidden = rawName[0] == '.';
     file.size = sized ? sized->size : Unsized;
     file.modified = sized ? sized->modified : FileTime();
@@ -344,14 +346,18 @@ RunError listFolderFilesUnsorted(const QString &folder, QList<ListedFile> &files
     return listFolder(folder, files, true, false);
 }
 
-RunError visitFolderFiles(const QString &folder, const std::function<void(ListedFile &&file)> &take,
+QString FolderEntry::name() const
+{
+    return nameFromRaw(rawName.data(), rawName.size(), ascii);
+}
+
+RunError visitFolderFiles(const QString &folder, const std::function<void(const FolderEntry &file)> &take,
                           bool *sawTemporary)
 {
     return readFolder(
         folder, true,
         [&take](const char *name, std::size_t length, qint64 size, FileTime modified, bool link) {
-            const RawSize sized{size, modified};
-            take(describe(name, length, isAscii(name, length), size == Unsized ? nullptr : &sized, link));
+            take(FolderEntry{std::string_view(name, length), isAscii(name, length), size, modified, link});
         },
         sawTemporary);
 }
@@ -371,7 +377,7 @@ void sizeListedFiles(const QString &folder, QList<ListedFile> &files)
         struct statx st;
         const bool sized =
             dirFd >= 0 &&
-            ::statx(dirFd, nativePath(file.name).constData(), AT_STATX_SYNC_AS_STAT, StatFields, &st) == 0 &&
+            ::statx(dirFd, NativeName(file.name).get(), AT_STATX_SYNC_AS_STAT, StatFields, &st) == 0 &&
             S_ISREG(st.stx_mode);
         file.size = sized ? qint64(st.stx_size) : 0;
         if (sized)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <string_view>
 
 // A modification time as the file system reports it.
 struct FileTime {
@@ -32,10 +33,22 @@ RunError listFolderFiles(const QString &folder, QList<ListedFile> &files);
 // where the files are only looked up by name.
 RunError listFolderFilesUnsorted(const QString &folder, QList<ListedFile> &files);
 
-// The same files handed to take one at a time, for a caller that keeps less of each than
-// the listing does. On an error, take may have had some of the files. sawTemporary, when
-// given, is set where the folder holds a copier's temporary file.
-RunError visitFolderFiles(const QString &folder, const std::function<void(ListedFile &&file)> &take,
+// One file of a folder as it is read, before any text is made of its name.
+struct FolderEntry {
+    std::string_view rawName;
+    bool ascii = true; // every byte of the name is plain ASCII
+    qint64 size = 0;
+    FileTime modified;
+    bool link = false;
+
+    QString name() const;
+    bool hidden() const { return rawName.front() == '.'; }
+};
+
+// The files of listFolderFilesUnsorted handed to take one at a time, for a caller that
+// keeps less of each than a listing does. On an error, take may have had some of the
+// files. sawTemporary, when given, is set where the folder holds a copier's temporary file.
+RunError visitFolderFiles(const QString &folder, const std::function<void(const FolderEntry &file)> &take,
                           bool *sawTemporary = nullptr);
 
 // The same listing without the sizes of the plain regular files (size -1): the folder's

@@ -80,6 +80,24 @@ void appendUtf8(QByteArray &out, char32_t codePoint)
 
 } // namespace
 
+NativeName::NativeName(const QString &name)
+{
+    const qsizetype size = name.size();
+    if (size < qsizetype(sizeof m_buffer)) {
+        const QChar *text = name.constData();
+        qsizetype i = 0;
+        for (; i < size && text[i].unicode() < 0x80; ++i)
+            m_buffer[i] = char(text[i].unicode());
+        if (i == size) {
+            m_buffer[size] = '\0';
+            m_text = m_buffer;
+            return;
+        }
+    }
+    m_other = nativePath(name);
+    m_text = m_other.constData();
+}
+
 QByteArray nativePath(const QString &path)
 {
     const qsizetype size = path.size();

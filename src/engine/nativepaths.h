@@ -10,6 +10,22 @@
 // U+DC80..U+DCFF (the byte's value plus U+DC00), which valid text never holds, and turns
 // back into that byte.
 QByteArray nativePath(const QString &path);
+
+// The bytes of a file name (no folders), made without a copy on the heap where the name is
+// plain ASCII, as nearly every name is: for a call per file of a big folder.
+class NativeName
+{
+public:
+    explicit NativeName(const QString &name);
+    NativeName(const NativeName &) = delete;
+    NativeName &operator=(const NativeName &) = delete;
+    const char *get() const { return m_text; }
+
+private:
+    char m_buffer[256]; // NAME_MAX + 1
+    QByteArray m_other;
+    const char *m_text;
+};
 QString pathFromNative(const char *bytes, qsizetype length);
 QString pathFromNative(const QByteArray &bytes);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <limits>
 
 DestinationFolder readDestinationFolder(const QString &folder, ExpectedFiles expected)
@@ -14,7 +15,7 @@ DestinationFolder readDestinationFolder(const QString &folder, ExpectedFiles exp
     result.reserve(expected.files, expected.nameCharacters);
     bool whole = true;
     result.error = visitFolderFiles(
-        folder, [&result, &whole](ListedFile &&file) { whole = result.add(file) && whole; },
+        folder, [&result, &whole](const FolderEntry &file) { whole = result.add(file) && whole; },
         &result.holdsTemporaries);
     if (!whole && !result.error.isError())
         result.error = errorFromErrno(EOVERFLOW, folder);
@@ -96,22 +97,34 @@ void DestinationFolder::spreadOver(std::size_t slotCount)
 
 bool DestinationFolder::add(const ListedFile &file)
 {
+    return insert(file.name, file.size, file.modified, file.hidden, file.link);
+}
+
+bool DestinationFolder::add(const FolderEntry &file)
+{
+    if (!file.ascii)
+        return insert(file.name(), file.size, file.modified, file.hidden(), file.link);
+    // A plain ASCII name goes into the table without a text of its own on the way.
+    char16_t text[NAME_MAX + 1];
+    const std::size_t length = std::min<std::size_t>(file.rawName.size(), NAME_MAX);
+    for (std::size_t i = 0; i < length; ++i)
+        text[i] = char16_t(static_cast<unsigned char>(file.rawName[i]));
+    return insert(QStringView(text, qsizetype(length)), file.size, file.modified, file.hidden(), file.link);
+}
+
+bool DestinationFolder::insert(QStringView name, qint64 size, FileTime modified, bool hidden, bool link)
+{
     // Far beyond any real folder; refused rather than mixed up.
-    if (m_names.size() + std::size_t(file.name.size()) > std::numeric_limits<quint32>::max() ||
+    if (m_names.size() + std::size_t(name.size()) > std::numeric_limits<quint32>::max() ||
         m_entries.size() >= std::numeric_limits<quint32>::max() / 2)
         return false;
     if ((m_entries.size() + 1) * 2 > m_slots.size())
         grow();
-    const std::size_t slot = slotOf(file.name);
-    const Entry entry{file.size,
-                      file.modified.seconds,
-                      quint32(m_names.size()),
-                      file.modified.nanoseconds,
-                      quint16(file.name.size()),
-                      file.hidden,
-                      file.link};
-    const char16_t *text = reinterpret_cast<const char16_t *>(file.name.utf16());
-    m_names.insert(m_names.end(), text, text + file.name.size());
+    const std::size_t slot = slotOf(name);
+    const Entry entry{
+        size, modified.seconds, quint32(m_names.size()), modified.nanoseconds, quint16(name.size()), hidden,
+        link};
+    m_names.insert(m_names.end(), name.utf16(), name.utf16() + name.size());
     if (m_slots[slot] != 0) {
         m_entries[m_slots[slot] - 1] = entry;
         return true;

@@ -24,6 +24,7 @@ public:
 
     // Keeps file (the last one under its name); false when the table can take no more.
     bool add(const ListedFile &file);
+    bool add(const FolderEntry &file);
     bool holds(const QString &name) const { return indexOf(name) >= 0; }
     // The file listed under exactly this name.
     std::optional<ListedFile> find(const QString &name) const;
@@ -52,6 +53,7 @@ private:
     static ListedFile fileOf(const Entry &entry, const QString &name);
     qsizetype indexOf(QStringView name) const;
     std::size_t slotOf(QStringView name) const;
+    bool insert(QStringView name, qint64 size, FileTime modified, bool hidden, bool link);
     void grow();
     void spreadOver(std::size_t slotCount);
 

@@ -34,6 +34,12 @@ private slots:
         QTest::newRow("0xFF") << QByteArray("\xff") << QStringLiteral("\uFFFD") << true;
         QTest::newRow("valid after invalid")
             << QByteArray("\xff\xc3\xa9") << QStringLiteral("\uFFFDé") << true;
+        QTest::newRow("longest name") << QByteArray(255, 'n') << QString(255, QLatin1Char('n')) << false;
+        QTest::newRow("longer than a name")
+            << QByteArray(300, 'n') << QString(300, QLatin1Char('n')) << false;
+        QTest::newRow("ASCII, then one byte more")
+            << QByteArray(200, 'n') + "\xc3\xa9" << QString(200, QLatin1Char('n')) + QStringLiteral("é")
+            << false;
         // The bytes of a character whose low surrogate lies in the escapes' range.
         QTest::newRow("U+10080") << QByteArray("\xf0\x90\x82\x80") << QString::fromUcs4(U"\U00010080")
                                  << false;
@@ -45,6 +51,7 @@ private slots:
         QFETCH(bool, undecodable);
         const QString text = pathFromNative(bytes);
         QCOMPARE(nativePath(text), bytes);
+        QCOMPARE(QByteArray(NativeName(text).get()), bytes);
         QCOMPARE(displayedPath(text), shown);
         QCOMPARE(holdsUndecodableBytes(text), undecodable);
         if (!undecodable)
