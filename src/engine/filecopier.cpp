@@ -1,5 +1,6 @@
 #include "filecopier.h"
 
+#include "closecheck.h"
 #include "copycontents.h"
 #include "copyplacement.h"
 #include "copytarget.h"
@@ -197,9 +198,11 @@ std::optional<RunError> copyToUnnamedFile(SourceFile &source, Target &target, co
     if (control.staging && openFilesCanBeLinked()) {
         // Some file systems report a lost write only at a close; the close of a second
         // handle tells it now, while the file stays open to be linked once flushed.
-        const int second = ::fcntl(out.fd(), F_DUPFD_CLOEXEC, 0);
-        if (second < 0 || (::close(second) != 0 && errno != EINTR))
-            return errorFromErrno(errno, target.text);
+        if (!control.closeChecks || control.closeChecks->mayReportLostWrites(target.folderPrefix)) {
+            const int second = ::fcntl(out.fd(), F_DUPFD_CLOEXEC, 0);
+            if (second < 0 || (::close(second) != 0 && errno != EINTR))
+                return errorFromErrno(errno, target.text);
+        }
         control.staging->addUnnamed(std::move(out), target, control, st);
         return RunError();
     }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class CloseChecks;
 class StagedCopies;
 
 #include <atomic>
@@ -33,6 +34,9 @@ struct CopyControl {
     // temporary name until the caller has flushed the disk and puts it in place (see
     // StagedCopies); copyFile's success then means the copy was staged.
     StagedCopies *staging = nullptr;
+    // When set, a copy's handle is closed once more before it is staged only where a close
+    // can tell of a lost write; without it, always.
+    CloseChecks *closeChecks = nullptr;
 };
 
 // Copies the regular file source (a link to one is followed) to destination and returns

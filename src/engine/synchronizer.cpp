@@ -1,6 +1,7 @@
 #include "synchronizer.h"
 
 #include "casecollisions.h"
+#include "closecheck.h"
 #include "destinationdrive.h"
 #include "destinationflush.h"
 #include "destinationprobe.h"
@@ -93,6 +94,7 @@ struct CopyRound {
     QList<FailedCopy> copied;
     // Copies written but not yet in place, and for each its source and planned name.
     StagedCopies staged;
+    CloseChecks closeChecks;
     QList<FailedCopy> pending;
     QSet<QString> pendingNames;
     bool keepsRevisions = false;    // the set's copies keep numbered revisions
@@ -463,6 +465,7 @@ void Run::startRound(CopyRound &round)
     round.control.replaced = &round.replaced;
     round.control.placedAt = &round.placedAt;
     round.control.staging = &round.staged;
+    round.control.closeChecks = &round.closeChecks;
 }
 
 // The plan's copies, one after the other, until the run is stopped.

@@ -1,3 +1,4 @@
+#include "closecheck.h"
 #include "filecopier.h"
 #include "nativepaths.h"
 #include "rawfiles.h"
@@ -129,6 +130,31 @@ class TestCopierFileSystems : public QObject
     Q_OBJECT
 
 private slots:
+    // A copy's handle is closed once more before it is staged where a close can tell of a
+    // lost write (the FUSE drivers of sticks), and not where it never can (local disks).
+    void closesAreCheckedWhereTheyCanTell_data()
+    {
+        QTest::addColumn<Disk>("disk");
+        QTest::addColumn<bool>("checked");
+        for (const Disk disk : {Disk::Tmpfs, Disk::Ext4, Disk::Xfs, Disk::Btrfs})
+            QTest::addRow("%s", nameOf(disk)) << disk << false;
+        for (const Disk disk : {Disk::Exfat, Disk::Ntfs, Disk::Fusefat})
+            QTest::addRow("%s", nameOf(disk)) << disk << true;
+    }
+    void closesAreCheckedWhereTheyCanTell()
+    {
+        QFETCH(Disk, disk);
+        QFETCH(bool, checked);
+        ScratchMount mount;
+        MOUNT_OR_SKIP(mount, disk);
+        CloseChecks checks;
+        QCOMPARE(checks.mayReportLostWrites(nativePath(mount.folder())), checked);
+        QVERIFY(checks.mayReportLostWrites(nativePath(mount.folder() + QStringLiteral("gone/"))));
+        checkEveryClose(true);
+        const auto off = qScopeGuard([] { checkEveryClose(false); });
+        QVERIFY(checks.mayReportLostWrites(nativePath(mount.folder())));
+    }
+
     // A 200 MiB file with 8 KiB of data stays small where the destination keeps holes,
     // copied from this machine's disk and from the same file system.
     void holesStayHoles_data()

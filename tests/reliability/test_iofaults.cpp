@@ -1,3 +1,4 @@
+#include "closecheck.h"
 #include "faultinjection.h"
 #include "filecopier.h"
 #include "previoussaves.h"
@@ -61,6 +62,9 @@ class TestIoFaults : public QObject
     Q_OBJECT
 
 private slots:
+    // The faults below strike where no real close could fail (the test folder's disk).
+    void initTestCase() { checkEveryClose(true); }
+    void cleanupTestCase() { checkEveryClose(false); }
     void cleanup() { limitCopyMethods(CopyMethod::Clone); }
 
     // A failed copy leaves the destination as it was: the earlier copy whole, or no file
