@@ -69,9 +69,10 @@ QString joinedPath(const QString &folder, const QString &name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-// A file kept while listing: its raw name lies in the listing's string of names.
+// The size of a file not asked for it yet.
 constexpr qint64 Unsized = -1;
 
+// A file kept while listing: its raw name lies in the listing's string of names.
 struct RawEntry {
     std::uint32_t offset;
     std::uint16_t length; // a name has at most NAME_MAX bytes

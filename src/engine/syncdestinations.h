@@ -62,15 +62,16 @@ private:
     std::vector<quint32> m_slots; // open addressing: 0 free, else an entry's index + 1
 };
 
-// A folder that cannot be listed (not there yet, unplugged, no read permission) holds
-// nothing as far as the listing tells, and says why.
-// expected: what the folder is likely to hold (its source folder's files), or nothing known.
+// What a folder is likely to hold (like its source folder), or nothing known.
 struct ExpectedFiles {
     qsizetype files = 0;
     qsizetype nameCharacters = 0;
 };
-DestinationFolder readDestinationFolder(const QString &folder, ExpectedFiles expected = {});
 ExpectedFiles expectedFilesLike(const QList<ListedFile> &files);
+
+// A folder that cannot be listed (not there yet, unplugged, no read permission) holds
+// nothing as far as the listing tells, and says why.
+DestinationFolder readDestinationFolder(const QString &folder, ExpectedFiles expected = {});
 
 // Picks the name of each new copy in a folder that keeps revisions: the plain name while it
 // is free, else the first free revision name from 2 up. Names handed out count as taken, so
