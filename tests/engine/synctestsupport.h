@@ -110,6 +110,17 @@ inline SyncSet makeSet(const QString &source, const QString &destination, bool s
     return set;
 }
 
+// A set that copies the whole tree of source into destination.
+inline SyncSet treeSet(const QString &source, const QString &destination,
+                       const QString &inclusion = QString(), const QString &exclusion = QString(),
+                       bool revisions = false)
+{
+    SyncSet set = makeSet(source, destination, revisions, inclusion, exclusion);
+    set.id = 1;
+    set.includeSubfolders = true;
+    return set;
+}
+
 // Settings for a run that must go on without asking: every warning off.
 inline SettingsRecord settingsWithoutWarnings()
 {

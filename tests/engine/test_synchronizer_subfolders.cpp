@@ -30,14 +30,6 @@ QStringList treeOf(const QString &folder)
     return entries;
 }
 
-SyncSet treeSet(const QString &source, const QString &destination, const QString &inclusion = QString(),
-                const QString &exclusion = QString(), bool revisions = false)
-{
-    SyncSet set = makeSet(source, destination, revisions, inclusion, exclusion);
-    set.includeSubfolders = true;
-    return set;
-}
-
 struct timespec modificationOf(const QString &path)
 {
     struct stat st {

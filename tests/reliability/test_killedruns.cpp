@@ -5,6 +5,7 @@
 #include "scratchmount.h"
 #include "settingsstore.h"
 #include "syncset.h"
+#include "synctestsupport.h"
 #include "tempconfig.h"
 #include "treegenerations.h"
 
@@ -521,7 +522,7 @@ void TestKilledRuns::killedDuringATreeCopy()
     // 15 folders of 10 files, two levels deep, and one file of 1 MiB.
     TreeGenerations tree(config.root() + QStringLiteral("/source/"), 3, 10, 1);
     tree.writeNext();
-    QCOMPARE(saveSyncSets({treeSetOf(tree.source(), destination, revisions)}), 0);
+    QCOMPARE(saveSyncSets({treeSet(tree.source(), destination, {}, {}, revisions)}), 0);
     const QHash<QString, QByteArray> outside = outsideTheTree(mount.folder());
 
     const auto runToTheEnd = [&] {

@@ -220,7 +220,7 @@ private slots:
             tree.writeNext();
             const QString backup = mount.folder() + QStringLiteral("backup/");
             QVERIFY(QDir().mkpath(backup));
-            const QList<SyncSet> sets{treeSetOf(tree.source(), backup, revisions)};
+            const QList<SyncSet> sets{treeSet(tree.source(), backup, {}, {}, revisions)};
             ScriptedSyncHost host;
             QElapsedTimer clock;
             clock.start();

@@ -133,7 +133,7 @@ private slots:
         QFile earlier(destination + QStringLiteral("Earlier.dat"));
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.close();
-        const QList<SyncSet> sets{treeSetOf(source, destination, false)};
+        const QList<SyncSet> sets{treeSet(source, destination)};
 
         ScriptedSyncHost previewHost;
         RecordingPreview preview;
@@ -207,7 +207,7 @@ private slots:
 
         ScriptedSyncHost host;
         const SyncOutcome outcome =
-            synchronizeSets({treeSetOf(source, destination, false)}, settingsWithoutWarnings(), host);
+            synchronizeSets({treeSet(source, destination)}, settingsWithoutWarnings(), host);
 
         QCOMPARE(outcome.code, Outcome::Success);
         QCOMPARE(filesBelow(destination), QStringList{QStringLiteral("a/x.txt")});
@@ -247,7 +247,7 @@ private slots:
         settings.warnDestinationFull = true;
 
         ScriptedSyncHost host;
-        const SyncOutcome outcome = synchronizeSets({treeSetOf(source, destination, false)}, settings, host);
+        const SyncOutcome outcome = synchronizeSets({treeSet(source, destination)}, settings, host);
 
         if (!asked) {
             QCOMPARE(host.questions, QStringList());

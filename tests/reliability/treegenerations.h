@@ -100,18 +100,6 @@ private:
     QHash<QString, qsizetype> m_sizes;
 };
 
-// A set that copies the whole tree of source into destination.
-inline SyncSet treeSetOf(const QString &source, const QString &destination, bool revisions)
-{
-    SyncSet set;
-    set.id = 1;
-    set.source = source;
-    set.destination = destination;
-    set.saveRevisions = revisions;
-    set.includeSubfolders = true;
-    return set;
-}
-
 // The files of a destination tree by their paths relative to it, with the hashes of their
 // bytes; the copier's temporary files apart.
 struct DestinationTree {
