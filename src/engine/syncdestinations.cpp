@@ -102,11 +102,11 @@ bool DestinationFolder::add(const ListedFile &file)
 
 bool DestinationFolder::add(const FolderEntry &file)
 {
-    if (!file.ascii)
+    if (!file.ascii || file.rawName.size() > NAME_MAX)
         return insert(file.name(), file.size, file.modified, file.hidden(), file.link);
     // A plain ASCII name goes into the table without a text of its own on the way.
-    char16_t text[NAME_MAX + 1];
-    const std::size_t length = std::min<std::size_t>(file.rawName.size(), NAME_MAX);
+    char16_t text[NAME_MAX];
+    const std::size_t length = file.rawName.size();
     for (std::size_t i = 0; i < length; ++i)
         text[i] = char16_t(static_cast<unsigned char>(file.rawName[i]));
     return insert(QStringView(text, qsizetype(length)), file.size, file.modified, file.hidden(), file.link);
