@@ -113,6 +113,19 @@ private:
     QVERIFY2((cut).unsyncedDataWasLost(),                                                                    \
              "the power cut kept data that was never synced: this kernel does not simulate it")
 
+// A cut while a run is at work may come just after the run's own flush of the whole file
+// system, which makes the probe durable as well: such a cut proves nothing about the
+// kernel. A series of those cuts first proves it with a cut on a quiet mount, and checks
+// the probe of a cut only where the run had ended before it.
+#define VERIFY_A_QUIET_CUT_LOSES_UNSYNCED_DATA()                                                             \
+    do {                                                                                                     \
+        ScratchMount quietMount;                                                                             \
+        MOUNT_EXT4_WITHOUT_TIMELY_COMMITS(quietMount);                                                       \
+        PowerCut quietCut(quietMount);                                                                       \
+        QVERIFY2(quietCut.cutAndRestart(), qPrintable(quietMount.lastError()));                              \
+        VERIFY_THE_CUT_LOST_UNSYNCED_DATA(quietCut);                                                         \
+    } while (false)
+
 // What has been made durable survives a power cut: an ext4 file system stopped without a
 // flush (EXT4_IOC_SHUTDOWN, no log flush), then mounted again.
 class TestPowerCut : public QObject
@@ -155,6 +168,7 @@ private slots:
         const quint32 seed = QRandomGenerator::system()->generate();
         qInfo("power cuts during removals: seed %u, %d trial(s) (FOLVEX_POWERCUT_TRIALS)", seed, trials);
         QRandomGenerator random(seed);
+        VERIFY_A_QUIET_CUT_LOSES_UNSYNCED_DATA();
         int partlyRemoved = 0;
         for (int trial = 0; trial < trials; ++trial) {
             ScratchMount mount;
@@ -177,11 +191,13 @@ private slots:
             std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(3000)));
             commitNow(mount.folder());
             std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(1000)));
+            const bool endedBeforeTheCut = ended;
             PowerCut cut(mount);
             const bool cutDone = cut.cut();
             run.join();
             QVERIFY2(cutDone && cut.restart(), qPrintable(mount.lastError()));
-            VERIFY_THE_CUT_LOST_UNSYNCED_DATA(cut);
+            if (endedBeforeTheCut)
+                VERIFY_THE_CUT_LOST_UNSYNCED_DATA(cut);
             const QString fault = series.check(true);
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
             partlyRemoved += series.removalsBegun() && !series.trimmed() ? 1 : 0;
@@ -210,6 +226,7 @@ private slots:
         const quint32 seed = QRandomGenerator::system()->generate();
         qInfo("power cuts during tree copies: seed %u, %d trial(s) (FOLVEX_POWERCUT_TRIALS)", seed, trials);
         QRandomGenerator random(seed);
+        VERIFY_A_QUIET_CUT_LOSES_UNSYNCED_DATA();
         int partlyCopied = 0;
         for (int trial = 1; trial <= trials; ++trial) {
             ScratchMount mount;
@@ -255,7 +272,8 @@ private slots:
             const bool cutDone = cut.cut();
             run.join();
             QVERIFY2(cutDone && cut.restart(), qPrintable(mount.lastError()));
-            VERIFY_THE_CUT_LOST_UNSYNCED_DATA(cut);
+            if (endedBeforeTheCut)
+                VERIFY_THE_CUT_LOST_UNSYNCED_DATA(cut);
             const DestinationTree afterCut = DestinationTree::read(backup);
             fault = interruptedTreeFault(tree, earlier, afterCut, revisions);
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("trial %1 (cut at %2 us of a %3 us run): %4")
