@@ -1,5 +1,7 @@
 #include "safesave.h"
 
+#include "processumask.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -115,10 +117,12 @@ RunError saveFileSafely(const QString &path, const QByteArray &data)
     mode_t mode = 0666;
     if (::stat(target.constData(), &st) == 0)
         mode = st.st_mode & 07777;
+    else if (const std::optional<mode_t> mask = currentUmask())
+        mode &= ~*mask;
     else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
+        const mode_t asSet = ::umask(0);
+        ::umask(asSet);
+        mode &= ~asSet;
     }
 
     RunError result = writeAll(fd, data, path);

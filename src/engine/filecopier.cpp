@@ -1,11 +1,11 @@
 #include "filecopier.h"
 
-#include "closecheck.h"
 #include "copycontents.h"
 #include "copyplacement.h"
 #include "copytarget.h"
 #include "descriptor.h"
 #include "destinationcheck.h"
+#include "foldertraits.h"
 #include "handlelink.h"
 #include "nativepaths.h"
 #include "stagedcopies.h"
@@ -112,9 +112,13 @@ bool metadataRefused(int err)
     return err == EPERM || err == EOPNOTSUPP || err == EINVAL || err == ENOSYS;
 }
 
-RunError keepSourceMetadata(int out, const struct stat &source, const QString &destination)
+constexpr mode_t PermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
+
+// modeGiven: the file was made with the source's bits and kept them all.
+RunError keepSourceMetadata(int out, const struct stat &source, const QString &destination,
+                            bool modeGiven = false)
 {
-    if (::fchmod(out, source.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) != 0 && !metadataRefused(errno))
+    if (!modeGiven && ::fchmod(out, source.st_mode & PermissionBits) != 0 && !metadataRefused(errno))
         return errorFromErrno(errno, destination);
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     if (::futimens(out, times) != 0 && !metadataRefused(errno))
@@ -178,7 +182,11 @@ RunError copyThroughTemporary(SourceFile &source, Target &target, const CopyCont
 std::optional<RunError> copyToUnnamedFile(SourceFile &source, Target &target, const CopyControl &control)
 {
     const struct stat &st = source.before;
-    Descriptor out(::open(target.folderPrefix.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    const mode_t mode = st.st_mode & PermissionBits;
+    const bool modeGiven =
+        control.folderTraits && control.folderTraits->givesNewFilesTheirMode(target.folderPrefix, mode);
+    Descriptor out(
+        ::open(target.folderPrefix.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, modeGiven ? mode : 0600));
     if (out.fd() < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return runError(ErrorNumber::PathNotFound, pathFromNative(target.folderPrefix));
@@ -189,7 +197,7 @@ std::optional<RunError> copyToUnnamedFile(SourceFile &source, Target &target, co
     if (const RunError e = copyContents(source.fd, out.fd(), st, target.folderPrefix, control, target.text);
         e.isError())
         return e;
-    if (const RunError e = keepSourceMetadata(out.fd(), st, target.text); e.isError())
+    if (const RunError e = keepSourceMetadata(out.fd(), st, target.text, modeGiven); e.isError())
         return e;
     if (copyAborted(control))
         return copyCancelled(target.text);
@@ -198,7 +206,7 @@ std::optional<RunError> copyToUnnamedFile(SourceFile &source, Target &target, co
     if (control.staging && openFilesCanBeLinked()) {
         // Some file systems report a lost write only at a close; the close of a second
         // handle tells it now, while the file stays open to be linked once flushed.
-        if (!control.closeChecks || control.closeChecks->mayReportLostWrites(target.folderPrefix)) {
+        if (!control.folderTraits || control.folderTraits->mayReportLostWrites(target.folderPrefix)) {
             const int second = ::fcntl(out.fd(), F_DUPFD_CLOEXEC, 0);
             if (second < 0 || (::close(second) != 0 && errno != EINTR))
                 return errorFromErrno(errno, target.text);

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-class CloseChecks;
+class FolderTraits;
 class StagedCopies;
 
 #include <atomic>
@@ -35,8 +35,10 @@ struct CopyControl {
     // StagedCopies); copyFile's success then means the copy was staged.
     StagedCopies *staging = nullptr;
     // When set, a copy's handle is closed once more before it is staged only where a close
-    // can tell of a lost write; without it, always.
-    CloseChecks *closeChecks = nullptr;
+    // can tell of a lost write, and a new copy made without a name gets its permission bits
+    // at its making where the folder gives them as asked; without it, always closed once
+    // more, and always given its bits by a chmod.
+    FolderTraits *folderTraits = nullptr;
 };
 
 // Copies the regular file source (a link to one is followed) to destination and returns

@@ -1,13 +1,13 @@
 #include "synchronizer.h"
 
 #include "casecollisions.h"
-#include "closecheck.h"
 #include "destinationdrive.h"
 #include "destinationflush.h"
 #include "destinationprobe.h"
 #include "drivestatus.h"
 #include "filecopier.h"
 #include "filenames.h"
+#include "foldertraits.h"
 #include "globals.h"
 #include "nativepaths.h"
 #include "retentionstage.h"
@@ -94,7 +94,7 @@ struct CopyRound {
     QList<FailedCopy> copied;
     // Copies written but not yet in place, and for each its source and planned name.
     StagedCopies staged;
-    CloseChecks closeChecks;
+    FolderTraits folderTraits;
     QList<FailedCopy> pending;
     QSet<QString> pendingNames;
     bool keepsRevisions = false;    // the set's copies keep numbered revisions
@@ -465,7 +465,7 @@ void Run::startRound(CopyRound &round)
     round.control.replaced = &round.replaced;
     round.control.placedAt = &round.placedAt;
     round.control.staging = &round.staged;
-    round.control.closeChecks = &round.closeChecks;
+    round.control.folderTraits = &round.folderTraits;
 }
 
 // The plan's copies, one after the other, until the run is stopped.

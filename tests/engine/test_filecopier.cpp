@@ -1,14 +1,17 @@
 #include "copyplacement.h"
 #include "destinationflush.h"
 #include "filecopier.h"
+#include "foldertraits.h"
 #include "rawfiles.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace {
 
@@ -28,6 +31,24 @@ void setModificationTime(const QByteArray &path, qint64 seconds, long nanosecond
     const struct timespec times[2] = {{seconds, 0}, {seconds, nanoseconds}};
     if (::utimensat(AT_FDCWD, path.constData(), times, 0) != 0)
         qFatal("cannot set the time of %s", path.constData());
+}
+
+// Gives folder a default access list that leaves new files' group and others nothing:
+// owner rwx, group none, others none (the kernel's binary form, version 2).
+bool setDefaultAccessList(const QByteArray &folder)
+{
+    struct Entry {
+        quint16 tag;
+        quint16 permissions;
+        quint32 id;
+    };
+    constexpr quint32 Version = 2;
+    constexpr quint32 NoId = 0xffffffff;
+    const Entry entries[] = {{0x01, 7, NoId}, {0x04, 0, NoId}, {0x20, 0, NoId}}; // owner, group, others
+    QByteArray value(reinterpret_cast<const char *>(&Version), sizeof Version);
+    value.append(reinterpret_cast<const char *>(entries), sizeof entries);
+    return ::setxattr(folder.constData(), "system.posix_acl_default", value.constData(), size_t(value.size()),
+                      0) == 0;
 }
 
 // How a copy is expected to fail: what stands where, and which error it gives.
@@ -126,6 +147,50 @@ private slots:
         QCOMPARE(int(copy.st_mode & 07777), mode);
         QCOMPARE(qint64(copy.st_mtim.tv_sec), qint64(1234567891));
         QCOMPARE(qint64(copy.st_mtim.tv_nsec), qint64(123456789));
+    }
+
+    // A new copy made without a name is given its bits at its making where the folder gives
+    // them as asked, and by a chmod where the creation mask or a default access list of the
+    // folder would narrow them: either way it ends with the source's bits.
+    void newCopyGetsTheSourceBits_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<bool>("defaultAccessList");
+        QTest::addColumn<bool>("givenAtMaking");
+        QTest::newRow("0644, mask 022") << 0644 << 022 << false << true;
+        QTest::newRow("read-only 0444, mask 022") << 0444 << 022 << false << true;
+        QTest::newRow("0777, mask 000") << 0777 << 0 << false << true;
+        QTest::newRow("0664, mask 022 clears group write") << 0664 << 022 << false << false;
+        QTest::newRow("0644, mask 077") << 0644 << 077 << false << false;
+        QTest::newRow("0755, folder's default list gives the group nothing") << 0755 << 022 << true << false;
+    }
+    void newCopyGetsTheSourceBits()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, mask);
+        QFETCH(bool, defaultAccessList);
+        QFETCH(bool, givenAtMaking);
+        ScratchFolder dir;
+        writeRawFile(dir.raw("source"), "contents");
+        QVERIFY(::chmod(dir.raw("source").constData(), mode_t(mode)) == 0);
+        QVERIFY(::mkdir(dir.raw("copies").constData(), 0755) == 0);
+        if (defaultAccessList && !setDefaultAccessList(dir.raw("copies")))
+            QSKIP("the scratch folder's file system keeps no access lists");
+        const mode_t maskBefore = ::umask(mode_t(mask));
+        const auto restore = qScopeGuard([maskBefore] { ::umask(maskBefore); });
+
+        FolderTraits traits;
+        const QByteArray prefix = dir.raw("copies") + '/';
+        // Only a local disk file system is trusted to make files as asked.
+        const bool localDisk = !traits.mayReportLostWrites(prefix);
+        QCOMPARE(traits.givesNewFilesTheirMode(prefix, mode_t(mode)), givenAtMaking && localDisk);
+        CopyControl control;
+        control.destinationWasAbsent = true;
+        control.folderTraits = &traits;
+        QCOMPARE(copyFile(dir.folder() + "source", dir.folder() + "copies/copy", control).number, 0);
+        QCOMPARE(int(statOf(dir.raw("copies/copy")).st_mode & 07777), mode);
+        QCOMPARE(readRawFile(dir.raw("copies/copy")), QByteArray("contents"));
     }
 
     void sourceLinkIsFollowed()

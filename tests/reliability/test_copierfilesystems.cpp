@@ -1,5 +1,5 @@
-#include "closecheck.h"
 #include "filecopier.h"
+#include "foldertraits.h"
 #include "nativepaths.h"
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
@@ -131,7 +131,8 @@ class TestCopierFileSystems : public QObject
 
 private slots:
     // A copy's handle is closed once more before it is staged where a close can tell of a
-    // lost write (the FUSE drivers of sticks), and not where it never can (local disks).
+    // lost write (the FUSE drivers of sticks), and not where it never can (local disks);
+    // only local disks are trusted to make a new copy with the bits asked for.
     void closesAreCheckedWhereTheyCanTell_data()
     {
         QTest::addColumn<Disk>("disk");
@@ -147,9 +148,13 @@ private slots:
         QFETCH(bool, checked);
         ScratchMount mount;
         MOUNT_OR_SKIP(mount, disk);
-        CloseChecks checks;
+        const mode_t maskBefore = ::umask(022);
+        const auto restore = qScopeGuard([maskBefore] { ::umask(maskBefore); });
+        FolderTraits checks;
         QCOMPARE(checks.mayReportLostWrites(nativePath(mount.folder())), checked);
+        QCOMPARE(checks.givesNewFilesTheirMode(nativePath(mount.folder()), 0644), !checked);
         QVERIFY(checks.mayReportLostWrites(nativePath(mount.folder() + QStringLiteral("gone/"))));
+        QVERIFY(!checks.givesNewFilesTheirMode(nativePath(mount.folder() + QStringLiteral("gone/")), 0644));
         checkEveryClose(true);
         const auto off = qScopeGuard([] { checkEveryClose(false); });
         QVERIFY(checks.mayReportLostWrites(nativePath(mount.folder())));

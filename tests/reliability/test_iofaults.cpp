@@ -1,6 +1,6 @@
-#include "closecheck.h"
 #include "faultinjection.h"
 #include "filecopier.h"
+#include "foldertraits.h"
 #include "previoussaves.h"
 #include "rawfiles.h"
 #include "reliabilitysupport.h"

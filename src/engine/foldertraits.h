@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <sys/types.h>
+
+// What the copier may leave out in a destination folder, by the folder's file system.
+// Remembers the last folder asked about: the copies of a set go folder after folder. One
+// per set, as a folder's file system may change between runs (another stick at the same
+// mount point).
+class FolderTraits
+{
+public:
+    // Whether closing a handle of a file in the folder can tell of a write that did not
+    // reach the file system. Network and FUSE file systems may write at a close and
+    // report there what failed; the local disk file systems named in the code write only
+    // when flushed, so a close there never tells anything.
+    bool mayReportLostWrites(const QByteArray &folderPrefix);
+    // Whether a file made in the folder with the permission bits mode gets exactly those:
+    // on a local disk file system, with a creation mask that clears none of them and no
+    // default access list on the folder to narrow them. Then the copy needs no chmod.
+    bool givesNewFilesTheirMode(const QByteArray &folderPrefix, mode_t mode);
+
+private:
+    void learn(const QByteArray &folderPrefix);
+
+    QByteArray m_folder;
+    bool m_localDisk = false;
+    // The bits a new file of the folder can lose; all of them when that is not known.
+    mode_t m_narrowedBits = 07777;
+};
+
+// For tests that make a close fail where no real one could: every close counts.
+void checkEveryClose(bool on);
