@@ -69,6 +69,15 @@ void StagedCopies::addUnnamed(Descriptor out, const Target &target, const CopyCo
     m_copies.back()->source = source;
 }
 
+void StagedCopies::takeOver(StagedCopies &other)
+{
+    for (std::unique_ptr<Staged> &copy : other.m_copies)
+        m_copies.push_back(std::move(copy));
+    m_bytes += other.m_bytes;
+    other.m_copies.clear();
+    other.m_bytes = 0;
+}
+
 RunError StagedCopies::placeUnnamed(Staged &copy)
 {
     for (int err; (err = linkOpenFile(copy.unnamed.fd(), copy.target.path.constData())) != 0;) {

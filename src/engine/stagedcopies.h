@@ -39,6 +39,9 @@ public:
     void addUnnamed(Descriptor out, const Target &target, const CopyControl &control,
                     const struct stat &source);
 
+    // Takes every copy other staged, after its own, in their order.
+    void takeOver(StagedCopies &other);
+
     qsizetype count() const { return qsizetype(m_copies.size()); }
     // Enough is staged to flush and put in place now.
     bool isFull() const;

@@ -1,6 +1,7 @@
 #include "synchronizer.h"
 
 #include "casecollisions.h"
+#include "copiesahead.h"
 #include "destinationdrive.h"
 #include "destinationflush.h"
 #include "destinationprobe.h"
@@ -95,6 +96,7 @@ struct CopyRound {
     // Copies written but not yet in place, and for each its source and planned name.
     StagedCopies staged;
     FolderTraits folderTraits;
+    std::unique_ptr<CopiesAhead> ahead; // made when the first small files come
     QList<FailedCopy> pending;
     QSet<QString> pendingNames;
     bool keepsRevisions = false;    // the set's copies keep numbered revisions
@@ -134,6 +136,7 @@ private:
     int copyAll(SetPlan &plan);
     void startRound(CopyRound &round);
     void copyJobs(SetPlan &plan, CopyRound &round);
+    void copyJob(SetPlan &plan, CopyRound &round, const CopyJob &job, const qsizetype *aheadIndex);
     void placeStaged(CopyRound &round);
     bool finishRound(CopyRound &round);
     int processTree(int number, const SyncSet &set, const QString &destination, QList<ListedFile> listing);
@@ -468,45 +471,63 @@ void Run::startRound(CopyRound &round)
     round.control.folderTraits = &round.folderTraits;
 }
 
-// The plan's copies, one after the other, until the run is stopped.
+// The plan's copies in their order, until the run is stopped. Small files without
+// revisions are copied ahead, a bunch at a time, and then taken as if copied one by one.
 void Run::copyJobs(SetPlan &plan, CopyRound &round)
 {
-    CopyControl &control = round.control;
     round.keepsRevisions = plan.keepsRevisions;
-    for (const CopyJob &job : plan.jobs) {
-        if (stopping())
-            break;
-        if (!job.refusal.isEmpty()) {
-            fail(job, job.refusal);
+    for (qsizetype i = 0; i < plan.jobs.size() && !stopping();) {
+        const qsizetype ahead = plan.keepsRevisions ? 0 : CopiesAhead::runAt(plan.jobs, i);
+        if (ahead == 0) {
+            copyJob(plan, round, plan.jobs.at(i++), nullptr);
             continue;
         }
-        m_host.setCurrentFile(displayedPath(job.source), displayedPath(job.destination));
-        // A file listed twice goes onto the copy just made of it: that copy must be in place.
-        if (plan.keepsRevisions && round.pendingNames.contains(job.destination))
-            placeStaged(round);
-        control.destinationWasAbsent = !job.destinationListed;
-        control.neverReplace = false;
-        control.nextName = nullptr;
-        const QString destination =
-            plan.keepsRevisions ? revisionCopyTarget(plan, job, round.placed, control) : job.destination;
-        RunError error = copyFile(job.source, destination, control);
-        // The staged copies' replaced files still hold their room until they are in place.
-        if (error.number == ErrorNumber::DiskFull && round.staged.count() > 0 && !stopping()) {
-            placeStaged(round);
-            error = copyFile(job.source, destination, control);
-        }
-        if (!error.isError()) {
-            round.pending.append({job.source, job.destination, QString()});
-            if (plan.keepsRevisions)
-                round.pendingNames.insert(job.destination);
-            if (round.staged.isFull())
-                placeStaged(round);
-        } else if (!stopping()) {
-            m_failures.append({job.source, destination, error.description});
-        }
-        if (round.filesTotal >= 0)
-            m_host.setFilesProgress(int(++round.filesDone), int(round.filesTotal));
+        if (!round.ahead)
+            round.ahead = std::make_unique<CopiesAhead>();
+        round.ahead->copy(plan.jobs, i, ahead, round.control);
+        for (qsizetype k = 0; k < ahead && !stopping(); ++k)
+            copyJob(plan, round, plan.jobs.at(i + k), &k);
+        i += ahead;
     }
+}
+
+// One copy of the plan, made now or (aheadIndex set) taken from the copies made ahead.
+void Run::copyJob(SetPlan &plan, CopyRound &round, const CopyJob &job, const qsizetype *aheadIndex)
+{
+    CopyControl &control = round.control;
+    if (!job.refusal.isEmpty()) {
+        fail(job, job.refusal);
+        return;
+    }
+    m_host.setCurrentFile(displayedPath(job.source), displayedPath(job.destination));
+    // A file listed twice goes onto the copy just made of it: that copy must be in place.
+    if (plan.keepsRevisions && round.pendingNames.contains(job.destination))
+        placeStaged(round);
+    control.destinationWasAbsent = !job.destinationListed;
+    control.neverReplace = false;
+    control.nextName = nullptr;
+    const QString destination =
+        plan.keepsRevisions ? revisionCopyTarget(plan, job, round.placed, control) : job.destination;
+    RunError error = aheadIndex ? round.ahead->take(*aheadIndex, round.staged)
+                                : copyFile(job.source, destination, control);
+    // The staged copies' replaced files still hold their room until they are in place.
+    if (error.number == ErrorNumber::DiskFull && round.staged.count() > 0 && !stopping()) {
+        placeStaged(round);
+        error = copyFile(job.source, destination, control);
+    }
+    if (!error.isError()) {
+        if (aheadIndex && job.size > 0 && control.progress)
+            control.progress(job.size, job.size);
+        round.pending.append({job.source, job.destination, QString()});
+        if (plan.keepsRevisions)
+            round.pendingNames.insert(job.destination);
+        if (round.staged.isFull())
+            placeStaged(round);
+    } else if (!stopping()) {
+        m_failures.append({job.source, destination, error.description});
+    }
+    if (round.filesTotal >= 0)
+        m_host.setFilesProgress(int(++round.filesDone), int(round.filesTotal));
 }
 
 // Flushes the staged copies' data to the disk, then puts them in place. Where the flush

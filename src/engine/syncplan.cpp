@@ -88,7 +88,8 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
             continue;
         }
         const QString name = set.saveRevisions ? namer.nameFor(file.name) : file.name;
-        plan.jobs.append({set.source + file.name, destinationFolder + name, existing.holds(name)});
+        plan.jobs.append(
+            {set.source + file.name, destinationFolder + name, existing.holds(name), QString(), file.size});
         if (set.saveRevisions)
             plan.spaceNeeded += file.size;
         else

@@ -15,6 +15,7 @@ struct CopyJob {
     QString destination;
     bool destinationListed = true; // the destination folder's listing held the destination's name
     QString refusal = QString();   // set when this copy is not made: it fails with this reason
+    qint64 size = -1;              // of the source as listed; -1 where not known
 };
 
 // Everything a set copies, and the room it needs on the destination disk.

@@ -36,7 +36,10 @@ private slots:
     void namesAppearAfterTheirBatch_data();
     void namesAppearAfterTheirBatch();
     void aLongRunPutsCopiesInPlaceBatchByBatch();
+    void stoppedRunPutsNothingMoreInPlace_data();
     void stoppedRunPutsNothingMoreInPlace();
+    void copiesMadeAheadAreTakenInTheirOrder_data();
+    void copiesMadeAheadAreTakenInTheirOrder();
 };
 
 void TestStagedCopies::namesAppearAfterTheirBatch_data()
@@ -106,14 +109,25 @@ void TestStagedCopies::aLongRunPutsCopiesInPlaceBatchByBatch()
     QCOMPARE(SyncFolders::entries(destination).size(), Files);
 }
 
+void TestStagedCopies::stoppedRunPutsNothingMoreInPlace_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<bool>("replacing");
+    QTest::newRow("files replaced one by one") << 4 << true;
+    QTest::newRow("new small files copied ahead") << 40 << false;
+}
+
 void TestStagedCopies::stoppedRunPutsNothingMoreInPlace()
 {
+    QFETCH(int, files);
+    QFETCH(bool, replacing);
     SyncFolders dirs;
     const QString source = dirs.folder(QStringLiteral("src"));
     const QString destination = dirs.folder(QStringLiteral("dst"));
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < files; ++i) {
         dirs.file(QStringLiteral("src/") + copyName(i), "new");
-        dirs.file(QStringLiteral("dst/") + copyName(i), "old");
+        if (replacing)
+            dirs.file(QStringLiteral("dst/") + copyName(i), "old");
     }
     std::atomic<bool> stop{false};
     ScriptedSyncHost host;
@@ -126,8 +140,73 @@ void TestStagedCopies::stoppedRunPutsNothingMoreInPlace()
     QCOMPARE(outcome.code, Outcome::Cancelled);
     QCOMPARE(outcome.files.copied, 0);
     QCOMPARE(entriesOf(destination, true), QStringList());
-    for (int i = 0; i < 4; ++i)
+    QCOMPARE(entriesOf(destination, false).size(), replacing ? files : 0);
+    for (int i = 0; replacing && i < files; ++i)
         QCOMPARE(SyncFolders::read(destination + copyName(i)), QByteArray("old"));
+}
+
+// New small files are copied ahead of the run, two at a time; the run still takes them in
+// the plan's order, among the files it copies one by one (a large one, one that replaces
+// another): each lands under its own name with its own bytes, and the two that cannot be
+// put in place (folders stand at their names) fail in their order.
+void TestStagedCopies::copiesMadeAheadAreTakenInTheirOrder_data()
+{
+    QTest::addColumn<bool>("subfolders");
+    QTest::newRow("folder set") << false;
+    QTest::newRow("set that includes subfolders") << true;
+}
+
+void TestStagedCopies::copiesMadeAheadAreTakenInTheirOrder()
+{
+    QFETCH(bool, subfolders);
+    constexpr int Files = 300;
+    const QList<int> blocked{5, 17, 250};
+    constexpr int Large = 20;
+    constexpr int Replacing = 30;
+    SyncFolders dirs;
+    const QString source = dirs.folder(QStringLiteral("src"));
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    QStringList sources;
+    for (int i = 0; i < Files; ++i) {
+        const QByteArray bytes = i == Large ? QByteArray(2 << 20, 'L') : "new " + QByteArray::number(i);
+        sources.append(dirs.file(QStringLiteral("src/") + copyName(i), bytes));
+    }
+    for (const int i : blocked)
+        dirs.folder(QStringLiteral("dst/") + copyName(i));
+    dirs.file(QStringLiteral("dst/") + copyName(Replacing), "old");
+    SyncSet set = makeSet(source, destination);
+    set.includeSubfolders = subfolders;
+    ScriptedSyncHost host;
+    qint64 bytesDone = 0;
+    host.onCopyProgress = [&](qint64 done, qint64 total) {
+        if (done == total)
+            bytesDone += total;
+    };
+    const SyncOutcome outcome = synchronizeSets({set}, settingsWithoutWarnings(), host);
+
+    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(host.sources, sources);
+    QStringList failed;
+    for (const FailedCopy &failure : outcome.failures) {
+        failed.append(failure.source);
+        QVERIFY(!failure.reason.isEmpty());
+    }
+    QStringList expectedFailures;
+    for (const int i : blocked)
+        expectedFailures.append(sources.at(i));
+    QCOMPARE(failed, expectedFailures);
+    QCOMPARE(outcome.files.copied, Files - int(blocked.size()));
+    // Every file's bytes were copied and told, the blocked ones' too: they failed only when
+    // they were to be put in place.
+    qint64 bytesCopied = 0;
+    for (int i = 0; i < Files; ++i) {
+        const QByteArray bytes = SyncFolders::read(sources.at(i));
+        bytesCopied += bytes.size();
+        if (!blocked.contains(i))
+            QCOMPARE(SyncFolders::read(destination + copyName(i)), bytes);
+    }
+    QCOMPARE(bytesDone, bytesCopied);
+    QCOMPARE(entriesOf(destination, true), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestStagedCopies)
