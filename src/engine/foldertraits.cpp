@@ -47,8 +47,13 @@ void FolderTraits::learn(const QByteArray &folderPrefix)
         ::statfs(folderPrefix.constData(), &fs) == 0 && isLocalDisk(static_cast<unsigned long>(fs.f_type));
     if (!m_localDisk || hasDefaultAccessList(folderPrefix))
         return;
-    if (const std::optional<mode_t> mask = currentUmask())
-        m_narrowedBits = *mask | 07000;
+    // The program never changes its mask, so it is read once.
+    if (!m_umaskRead) {
+        m_umask = currentUmask();
+        m_umaskRead = true;
+    }
+    if (m_umask)
+        m_narrowedBits = *m_umask | 07000;
 }
 
 bool FolderTraits::mayReportLostWrites(const QByteArray &folderPrefix)

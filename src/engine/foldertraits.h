@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 #include <sys/types.h>
 
 // What the copier may leave out in a destination folder, by the folder's file system.
@@ -28,6 +30,8 @@ private:
     bool m_localDisk = false;
     // The bits a new file of the folder can lose; all of them when that is not known.
     mode_t m_narrowedBits = 07777;
+    bool m_umaskRead = false;
+    std::optional<mode_t> m_umask;
 };
 
 // For tests that make a close fail where no real one could: every close counts.
