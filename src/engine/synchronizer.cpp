@@ -471,8 +471,9 @@ void Run::startRound(CopyRound &round)
     round.control.folderTraits = &round.folderTraits;
 }
 
-// The plan's copies in their order, until the run is stopped. Small files without
-// revisions are copied ahead, a bunch at a time, and then taken as if copied one by one.
+// The plan's copies in their order, until the run is stopped. New small files of a set
+// without revisions are copied ahead, a bunch at a time, and then taken as if copied one
+// by one.
 void Run::copyJobs(SetPlan &plan, CopyRound &round)
 {
     round.keepsRevisions = plan.keepsRevisions;
@@ -508,15 +509,18 @@ void Run::copyJob(SetPlan &plan, CopyRound &round, const CopyJob &job, const qsi
     control.nextName = nullptr;
     const QString destination =
         plan.keepsRevisions ? revisionCopyTarget(plan, job, round.placed, control) : job.destination;
-    RunError error = aheadIndex ? round.ahead->take(*aheadIndex, round.staged)
-                                : copyFile(job.source, destination, control);
+    bool madeAhead = aheadIndex != nullptr;
+    RunError error =
+        madeAhead ? round.ahead->take(*aheadIndex, round.staged) : copyFile(job.source, destination, control);
     // The staged copies' replaced files still hold their room until they are in place.
     if (error.number == ErrorNumber::DiskFull && round.staged.count() > 0 && !stopping()) {
         placeStaged(round);
+        madeAhead = false;
         error = copyFile(job.source, destination, control);
     }
     if (!error.isError()) {
-        if (aheadIndex && job.size > 0 && control.progress)
+        // A copy made ahead told nothing of its bytes; one made here has.
+        if (madeAhead && job.size > 0 && control.progress)
             control.progress(job.size, job.size);
         round.pending.append({job.source, job.destination, QString()});
         if (plan.keepsRevisions)
