@@ -22,10 +22,11 @@ CopiesAhead::~CopiesAhead()
     m_helper.join();
 }
 
-qsizetype CopiesAhead::runAt(const QList<CopyJob> &jobs, qsizetype first)
+qsizetype CopiesAhead::runAt(const QList<CopyJob> &jobs, qsizetype first, qsizetype most)
 {
+    most = qMin(most, MostJobs);
     qsizetype count = 0;
-    for (; first + count < jobs.size() && count < MostJobs; ++count) {
+    for (; first + count < jobs.size() && count < most; ++count) {
         const CopyJob &job = jobs.at(first + count);
         if (job.destinationListed || !job.refusal.isEmpty() || job.size < 0 || job.size > LargestFile)
             break;

@@ -26,10 +26,11 @@ public:
     CopiesAhead(const CopiesAhead &) = delete;
     CopiesAhead &operator=(const CopiesAhead &) = delete;
 
-    // How many jobs from first on are worth copying ahead: new small files in a row (a
-    // file that replaces another goes one at a time, with the care that takes), none of
-    // them refused; 0 where too few are.
-    static qsizetype runAt(const QList<CopyJob> &jobs, qsizetype first);
+    // How many jobs from first on are worth copying ahead, at most most (each copy made
+    // ahead holds a handle until it is put in place): new small files in a row (a file
+    // that replaces another goes one at a time, with the care that takes), none of them
+    // refused; 0 where too few are.
+    static qsizetype runAt(const QList<CopyJob> &jobs, qsizetype first, qsizetype most);
     // Copies jobs[first, first + count) (count at most MostJobs) with control's abort,
     // each staged on its own.
     void copy(const QList<CopyJob> &jobs, qsizetype first, qsizetype count, const CopyControl &control);

@@ -43,6 +43,8 @@ public:
     void takeOver(StagedCopies &other);
 
     qsizetype count() const { return qsizetype(m_copies.size()); }
+    // How many copies a batch holds at most (fewer where few files may be open).
+    qsizetype mostCopies() const { return m_mostCopies; }
     // Enough is staged to flush and put in place now.
     bool isFull() const;
 

@@ -478,7 +478,9 @@ void Run::copyJobs(SetPlan &plan, CopyRound &round)
 {
     round.keepsRevisions = plan.keepsRevisions;
     for (qsizetype i = 0; i < plan.jobs.size() && !stopping();) {
-        const qsizetype ahead = plan.keepsRevisions ? 0 : CopiesAhead::runAt(plan.jobs, i);
+        // The copies made ahead hold no more handles than a batch does.
+        const qsizetype ahead =
+            plan.keepsRevisions ? 0 : CopiesAhead::runAt(plan.jobs, i, round.staged.mostCopies());
         if (ahead == 0) {
             copyJob(plan, round, plan.jobs.at(i++), nullptr);
             continue;

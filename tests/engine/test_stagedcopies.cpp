@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <sys/resource.h>
 
 namespace {
 
@@ -40,6 +41,7 @@ private slots:
     void stoppedRunPutsNothingMoreInPlace();
     void copiesMadeAheadAreTakenInTheirOrder_data();
     void copiesMadeAheadAreTakenInTheirOrder();
+    void fewOpenFilesAllowed();
 };
 
 void TestStagedCopies::namesAppearAfterTheirBatch_data()
@@ -207,6 +209,31 @@ void TestStagedCopies::copiesMadeAheadAreTakenInTheirOrder()
     }
     QCOMPARE(bytesDone, bytesCopied);
     QCOMPARE(entriesOf(destination, true), QStringList());
+}
+
+// Under a low limit of open files every copy still gets made: the copies waiting for their
+// flush and those made ahead, each holding a handle, stay within it.
+void TestStagedCopies::fewOpenFilesAllowed()
+{
+    constexpr int Files = 300;
+    SyncFolders dirs;
+    const QString source = dirs.folder(QStringLiteral("src"));
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    for (int i = 0; i < Files; ++i)
+        dirs.file(QStringLiteral("src/") + copyName(i), "x");
+    struct rlimit before;
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &before) == 0);
+    struct rlimit low = before;
+    low.rlim_cur = 100;
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &low) == 0);
+    ScriptedSyncHost host;
+    const SyncOutcome outcome =
+        synchronizeSets({makeSet(source, destination)}, settingsWithoutWarnings(), host);
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    QCOMPARE(outcome.failures.size(), 0);
+    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.files.copied, Files);
+    QCOMPARE(entriesOf(destination, false).size(), Files);
 }
 
 QTEST_GUILESS_MAIN(TestStagedCopies)
