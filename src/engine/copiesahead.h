@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-// Small files copied two at a time, one on a helper thread, ahead of the run that puts
+// New small files copied two at a time, one on a helper thread, ahead of the run that puts
 // them in place. A small file's copy is mostly waiting on the file system's calls, which
 // two processors make side by side. Every copy is staged on its own, so that the run takes
 // the results in the plan's order as if it had made each copy itself: nothing is put in
