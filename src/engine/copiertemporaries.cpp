@@ -1,6 +1,7 @@
 #include "copiertemporaries.h"
 
 #include "nativepaths.h"
+#include "openfolder.h"
 
 #include <QRandomGenerator>
 
@@ -27,12 +28,12 @@ bool isAlphanumeric(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-bool isRegularFile(DIR *dir, const dirent *entry)
+bool isRegularFile(int folder, const dirent *entry)
 {
     if (entry->d_type != DT_UNKNOWN)
         return entry->d_type == DT_REG;
     struct stat st;
-    return ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    return ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
 bool sameFile(const struct stat &a, const struct stat &b)
@@ -114,11 +115,11 @@ bool isCopierTemporaryName(const QString &name)
     return isCopierTemporaryRawName(raw.constData(), std::size_t(raw.size()));
 }
 
-int createCopierTemporary(const QByteArray &folderPrefix, QByteArray &path, int &claim)
+int createCopierTemporary(int folderFd, const QByteArray &prefix, QByteArray &name, int &claim)
 {
     for (int attempt = 0; attempt < CreateAttempts; ++attempt) {
-        path = folderPrefix + newCopierTemporaryName();
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        name = prefix + newCopierTemporaryName();
+        const int fd = ::openat(folderFd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST || errno == EINTR)
                 continue;
@@ -132,14 +133,14 @@ int createCopierTemporary(const QByteArray &folderPrefix, QByteArray &path, int 
                 ::close(fd);
                 continue;
             }
-        } else if (!nameIsStillOf(AT_FDCWD, path.constData(), fd)) {
+        } else if (!nameIsStillOf(folderFd, name.constData(), fd)) {
             ::close(fd);
             continue;
         }
         claim = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (claim < 0) {
             const int err = errno;
-            ::unlink(path.constData());
+            ::unlinkat(folderFd, name.constData(), 0);
             ::close(fd);
             errno = err;
             return -1;
@@ -150,17 +151,20 @@ int createCopierTemporary(const QByteArray &folderPrefix, QByteArray &path, int 
     return -1;
 }
 
-int removeStaleTemporaries(const QString &folder)
+int removeStaleTemporaries(const FolderHandle &folder)
 {
-    DIR *dir = ::opendir(nativePath(folder).constData());
-    if (!dir)
-        return 0;
+    FolderReader dir(folder);
     int removed = 0;
-    while (const dirent *entry = ::readdir(dir)) {
+    while (const dirent *entry = dir.next()) {
         if (isCopierTemporaryRawName(entry->d_name, std::strlen(entry->d_name)) &&
-            isRegularFile(dir, entry) && removeIfUnclaimed(::dirfd(dir), entry->d_name))
+            isRegularFile(dir.fd(), entry) && removeIfUnclaimed(dir.fd(), entry->d_name))
             ++removed;
     }
-    ::closedir(dir);
     return removed;
+}
+
+int removeStaleTemporaries(const QString &folder)
+{
+    FolderHandle handle;
+    return openFolderAt(folder, handle).isError() ? 0 : removeStaleTemporaries(handle);
 }

@@ -31,9 +31,9 @@ bool linkUnsupported(int err)
     return err == EPERM || err == EOPNOTSUPP || err == ENOSYS;
 }
 
-bool stillThere(const QByteArray &path)
+bool stillThere(int folderFd, const QByteArray &name)
 {
-    return ::faccessat(AT_FDCWD, path.constData(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
+    return !name.isEmpty() && ::faccessat(folderFd, name.constData(), F_OK, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // The methods a file system turned down. They are remembered only once a claim has shown
@@ -52,7 +52,7 @@ struct Refusals {
 
 } // namespace
 
-Placement placeWithoutReplacing(const QByteArray &temporaryPath, const QByteArray &path,
+Placement placeWithoutReplacing(int folderFd, const QByteArray &temporaryName, const QByteArray &name,
                                 const QByteArray &folder, dev_t device, const QString &destination,
                                 RunError &error)
 {
@@ -63,12 +63,12 @@ Placement placeWithoutReplacing(const QByteArray &temporaryPath, const QByteArra
         return placement;
     };
     const auto failed = [&](int err) {
-        error = placementError(err, temporaryPath, destination);
+        error = placementError(err, folderFd, temporaryName, destination);
         return Placement::Failed;
     };
 
     if (mayTry(device, folder, NameClaim::RenameNoReplace)) {
-        if (::renameat2(AT_FDCWD, temporaryPath.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) ==
+        if (::renameat2(folderFd, temporaryName.constData(), folderFd, name.constData(), RENAME_NOREPLACE) ==
             0)
             return ended(Placement::Placed);
         if (errno == EEXIST)
@@ -78,9 +78,9 @@ Placement placeWithoutReplacing(const QByteArray &temporaryPath, const QByteArra
         refused.rename = true;
     }
     if (mayTry(device, folder, NameClaim::Link)) {
-        if (::link(temporaryPath.constData(), path.constData()) == 0) {
+        if (::linkat(folderFd, temporaryName.constData(), folderFd, name.constData(), 0) == 0) {
             // A temporary name left behind by a failed unlink is cleared as stale later.
-            ::unlink(temporaryPath.constData());
+            ::unlinkat(folderFd, temporaryName.constData(), 0);
             return ended(Placement::Placed);
         }
         if (errno == EEXIST)
@@ -93,11 +93,11 @@ Placement placeWithoutReplacing(const QByteArray &temporaryPath, const QByteArra
     // system ignores it. Only one run of this user copies at a time, so nothing of ours
     // takes the name between this question and the rename.
     struct stat st;
-    if (::fstatat(AT_FDCWD, path.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return ended(Placement::NameTaken);
     if (errno != ENOENT)
         return failed(errno);
-    if (::rename(temporaryPath.constData(), path.constData()) != 0)
+    if (::renameat(folderFd, temporaryName.constData(), folderFd, name.constData()) != 0)
         return failed(errno);
     return ended(Placement::Placed);
 }
@@ -107,9 +107,10 @@ void limitNameClaims(NameClaim fastest)
     fastestAllowedClaim.store(int(fastest), std::memory_order_relaxed);
 }
 
-RunError placementError(int err, const QByteArray &temporaryPath, const QString &destination)
+RunError placementError(int err, int folderFd, const QByteArray &temporaryName, const QString &destination)
 {
-    const bool nameRefused = err == EINVAL || err == EILSEQ || (err == ENOENT && stillThere(temporaryPath));
+    const bool nameRefused =
+        err == EINVAL || err == EILSEQ || (err == ENOENT && stillThere(folderFd, temporaryName));
     if (nameRefused)
         return runError(ErrorNumber::BadFileName,
                         QStringLiteral("the file system of the destination does not accept this name: ") +

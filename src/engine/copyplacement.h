@@ -10,14 +10,15 @@
 // How putting a finished copy under a name that must be free ended.
 enum class Placement { Placed, NameTaken, Failed };
 
-// Gives the whole temporary file temporaryPath the name path in the same folder (folder,
-// ending with "/", on device), but only while that name is free on the file system
+// Gives the whole temporary file temporaryName the name name in the same folder (held open
+// as folderFd; its path folder ends with "/"; on device), but only while that name is free
+// on the file system
 // itself: a file system that ignores letter case counts "Report.txt" as taken by
 // "report.txt", whatever a listing compared by text said. Claims the name with a rename
 // that never replaces or with a hard link; where the file system has neither (FAT, exFAT
 // and other FUSE file systems, SMB shares), asks the file system for the name just before
 // a plain rename. On Failed, error says why (destination is its text).
-Placement placeWithoutReplacing(const QByteArray &temporaryPath, const QByteArray &path,
+Placement placeWithoutReplacing(int folderFd, const QByteArray &temporaryName, const QByteArray &name,
                                 const QByteArray &folder, dev_t device, const QString &destination,
                                 RunError &error);
 
@@ -29,9 +30,9 @@ enum class NameClaim { RenameNoReplace, Link, CheckThenRename };
 // slower ones that some file systems leave as the only way. All are allowed at the start.
 void limitNameClaims(NameClaim fastest);
 
-// The error of a rename or link of the temporary file temporaryPath to destination that
-// failed with err. A name the destination's file system refuses (FAT and exFAT refuse
-// : * ? " < > | \ and more) is error 52, "Bad file name or number", saying so; some file
-// systems report it as a missing file, which is told apart by the temporary file that is
-// still there.
-RunError placementError(int err, const QByteArray &temporaryPath, const QString &destination);
+// The error of a rename or link of the temporary file temporaryName (in the folder held
+// open as folderFd; AT_FDCWD for a path, empty for none) to destination that failed with err. A name the
+// destination's file system refuses (FAT and exFAT refuse : * ? " < > | \ and more) is error 52, "Bad file
+// name or number", saying so; some file systems report it as a missing file, which is told apart by the
+// temporary file that is still there.
+RunError placementError(int err, int folderFd, const QByteArray &temporaryName, const QString &destination);

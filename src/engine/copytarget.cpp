@@ -41,19 +41,19 @@ RunError copyErrorAsShown(RunError error, const QString &destination)
 
 TemporaryFile::~TemporaryFile()
 {
-    if (!m_path.isEmpty() && !m_committed)
-        ::unlink(m_path.constData());
+    if (!m_name.isEmpty() && !m_committed)
+        ::unlinkat(m_folder->fd(), m_name.constData(), 0);
 }
 
-RunError TemporaryFile::create(const QByteArray &folderPrefix, const QString &destination)
+RunError TemporaryFile::create(const FolderHandle &folder, const QString &destination)
 {
     int claim = -1;
-    const int fd = createCopierTemporary(folderPrefix, m_path, claim);
+    const int fd = createCopierTemporary(folder->fd(), QByteArray(), m_name, claim);
     if (fd < 0) {
-        m_path.clear();
-        return errno == ENOENT ? runError(ErrorNumber::PathNotFound, pathFromNative(folderPrefix))
-                               : errorFromErrno(errno, destination);
+        m_name.clear();
+        return errorFromErrno(errno, destination);
     }
+    m_folder = folder;
     m_file.reset(fd);
     m_claim.reset(claim);
     return {};
@@ -67,7 +67,7 @@ bool Target::moveToNextName(const CopyControl &control)
     if (name.isEmpty())
         return false;
     ++namesTried;
-    path = folderPrefix + nativePath(name);
+    this->name = nativePath(name);
     text = text.left(text.lastIndexOf(QLatin1Char('/')) + 1) + name;
     return true;
 }
@@ -87,12 +87,12 @@ RunError placed(const Target &target, const CopyControl &control)
 RunError placeUnderFreeName(TemporaryFile &temporary, Target &target, const CopyControl &control)
 {
     struct stat written;
-    if (::stat(temporary.path().constData(), &written) != 0)
+    if (::fstatat(target.folderFd(), temporary.name().constData(), &written, AT_SYMLINK_NOFOLLOW) != 0)
         return errorFromErrno(errno, target.text);
     for (;;) {
         RunError error;
-        switch (placeWithoutReplacing(temporary.path(), target.path, target.folderPrefix, written.st_dev,
-                                      target.text, error)) {
+        switch (placeWithoutReplacing(target.folderFd(), temporary.name(), target.name, target.folderPrefix,
+                                      written.st_dev, target.text, error)) {
         case Placement::Placed: temporary.commit(); return placed(target, control);
         case Placement::Failed: return error;
         case Placement::NameTaken:
@@ -108,11 +108,12 @@ RunError placeReplacing(TemporaryFile &temporary, const Target &target, bool rep
 {
     // Held open (a handle of the name, never of the contents), the replaced file is not
     // freed by the rename but later, by the one who closes the handle.
-    Descriptor replaced(replacing && control.replaced
-                            ? ::open(target.path.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC)
-                            : -1);
-    if (::rename(temporary.path().constData(), target.path.constData()) != 0)
-        return placementError(errno, temporary.path(), target.text);
+    Descriptor replaced(replacing && control.replaced ? ::openat(target.folderFd(), target.name.constData(),
+                                                                 O_PATH | O_NOFOLLOW | O_CLOEXEC)
+                                                      : -1);
+    if (::renameat(target.folderFd(), temporary.name().constData(), target.folderFd(),
+                   target.name.constData()) != 0)
+        return placementError(errno, target.folderFd(), temporary.name(), target.text);
     temporary.commit();
     if (replaced.fd() >= 0)
         control.replaced->release(replaced.take());

@@ -2,6 +2,7 @@
 
 #include "descriptor.h"
 #include "filecopier.h"
+#include "openfolder.h"
 #include "runerror.h"
 
 #include <QByteArray>
@@ -15,28 +16,40 @@ public:
     TemporaryFile(TemporaryFile &&) = default;
     TemporaryFile &operator=(TemporaryFile &&) = delete;
     ~TemporaryFile();
-    RunError create(const QByteArray &folderPrefix, const QString &destination);
+    // In folder, held open; destination names the copy in errors.
+    RunError create(const FolderHandle &folder, const QString &destination);
     int fd() const { return m_file.fd(); }
     bool close() { return m_file.close(); }
-    const QByteArray &path() const { return m_path; }
+    // The temporary's name in its folder.
+    const QByteArray &name() const { return m_name; }
     void commit() { m_committed = true; }
-    // Takes over a temporary file made by other means, to be removed unless committed.
-    void adopt(const QByteArray &path) { m_path = path; }
+    // Takes over a temporary file made by other means in folder, to be removed unless
+    // committed.
+    void adopt(const FolderHandle &folder, const QByteArray &name)
+    {
+        m_folder = folder;
+        m_name = name;
+    }
 
 private:
     Descriptor m_file;
     Descriptor m_claim; // closed after the rename or removal above: no other run takes the file
-    QByteArray m_path;
+    FolderHandle m_folder;
+    QByteArray m_name;
     bool m_committed = false;
 };
 
-// What a copy writes to: the destination's path, its folder, its text for errors. Where
-// nothing may be replaced, the name changes while the ones tried are taken.
+// What a copy writes to: the destination's folder, held open, and its name there; the
+// folder's path, and the destination's text for errors. Where nothing may be replaced, the
+// name changes while the ones tried are taken.
 struct Target {
-    QByteArray path;
-    QByteArray folderPrefix; // ending with "/"
+    FolderHandle folder;
+    QByteArray name;
+    QByteArray folderPrefix; // ending with "/": what is remembered of a folder is kept by it
     QString text;
     int namesTried = 1;
+
+    int folderFd() const { return folder->fd(); }
 
     // Moves on to the name the caller gives after one that is taken; false when there is none.
     bool moveToNextName(const CopyControl &control);

@@ -245,7 +245,7 @@ std::optional<DestinationTraits> measure(const QByteArray &folder, qint64 type)
     const QByteArray prefix = folder.endsWith('/') ? folder : folder + '/';
     QByteArray path;
     int claim = -1;
-    const int fd = createCopierTemporary(prefix, path, claim);
+    const int fd = createCopierTemporary(AT_FDCWD, prefix, path, claim);
     if (fd < 0)
         return std::nullopt;
     DestinationTraits traits;

@@ -8,6 +8,7 @@
 #include "foldertraits.h"
 #include "handlelink.h"
 #include "nativepaths.h"
+#include "openfolder.h"
 #include "stagedcopies.h"
 
 #include <QByteArray>
@@ -69,12 +70,12 @@ uid_t effectiveUser()
 
 } // namespace
 
-RunError checkDestination(const QByteArray &path, const QString &destination, const struct stat &source,
-                          bool &exists)
+RunError checkDestination(int folderFd, const QByteArray &name, const QString &destination,
+                          const struct stat &source, bool &exists)
 {
     struct stat st;
     exists = false;
-    if (::lstat(path.constData(), &st) != 0)
+    if (::fstatat(folderFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? RunError() : errorFromErrno(errno, destination);
     exists = true;
     if (S_ISLNK(st.st_mode))
@@ -96,7 +97,7 @@ RunError checkDestination(const QByteArray &path, const QString &destination, co
     if (readOnly && !copyOfReadOnlySource)
         return runError(ErrorNumber::PathFileAccess, QStringLiteral("read-only: ") + destination);
     if (effectiveUser() != 0 && st.st_uid != effectiveUser() &&
-        ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0)
+        ::faccessat(folderFd, name.constData(), W_OK, AT_EACCESS) != 0)
         return errorFromErrno(errno, destination);
     return {};
 }
@@ -132,7 +133,7 @@ RunError skipNamesInUse(Target &target, const CopyControl &control)
 {
     for (;;) {
         struct stat st;
-        if (::lstat(target.path.constData(), &st) != 0)
+        if (::fstatat(target.folderFd(), target.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return errno == ENOENT ? RunError() : errorFromErrno(errno, target.text);
         if (!target.moveToNextName(control))
             return nameTaken(target);
@@ -144,12 +145,13 @@ RunError copyThroughTemporary(SourceFile &source, Target &target, const CopyCont
 {
     const struct stat &st = source.before;
     bool replacing = false;
-    const RunError refused = control.neverReplace ? skipNamesInUse(target, control)
-                                                  : checkDestination(target.path, target.text, st, replacing);
+    const RunError refused =
+        control.neverReplace ? skipNamesInUse(target, control)
+                             : checkDestination(target.folderFd(), target.name, target.text, st, replacing);
     if (refused.isError())
         return refused;
     TemporaryFile temporary;
-    if (const RunError e = temporary.create(target.folderPrefix, target.text); e.isError())
+    if (const RunError e = temporary.create(target.folder, target.text); e.isError())
         return e;
     if (const RunError e =
             copyContents(source.fd, temporary.fd(), st, target.folderPrefix, control, target.text);
@@ -186,11 +188,9 @@ std::optional<RunError> copyToUnnamedFile(SourceFile &source, Target &target, co
     const bool modeGiven =
         control.folderTraits && control.folderTraits->givesNewFilesTheirMode(target.folderPrefix, mode);
     Descriptor out(
-        ::open(target.folderPrefix.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, modeGiven ? mode : 0600));
+        ::openat(target.folderFd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, modeGiven ? mode : 0600));
     if (out.fd() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return runError(ErrorNumber::PathNotFound, pathFromNative(target.folderPrefix));
-        if (meansUnsupported(errno) || errno == EISDIR)
+        if (meansUnsupported(errno) || errno == EISDIR || errno == ENOENT)
             return std::nullopt;
         return errorFromErrno(errno, target.text);
     }
@@ -214,7 +214,7 @@ std::optional<RunError> copyToUnnamedFile(SourceFile &source, Target &target, co
         control.staging->addUnnamed(std::move(out), target, control, st);
         return RunError();
     }
-    for (int err; (err = linkOpenFile(out.fd(), target.path.constData())) != 0;) {
+    for (int err; (err = linkOpenFile(out.fd(), target.folderFd(), target.name.constData())) != 0;) {
         if (err != EEXIST || !control.neverReplace)
             return std::nullopt;
         if (!target.moveToNextName(control))
@@ -224,7 +224,7 @@ std::optional<RunError> copyToUnnamedFile(SourceFile &source, Target &target, co
     // not then stay on a copy that may not be whole. The name was free before the copy.
     if (!out.close()) {
         const int err = errno;
-        ::unlink(target.path.constData());
+        ::unlinkat(target.folderFd(), target.name.constData(), 0);
         return errorFromErrno(err, target.text);
     }
     return placed(target, control);
@@ -242,21 +242,36 @@ RunError copyOnce(SourceFile &source, Target &target, const CopyControl &control
     return copyThroughTemporary(source, target, control);
 }
 
+// The folder a path lies in (its text up to the last "/"), opened through folders where given.
+RunError openFolderOf(SetFolders *folders, const QString &path, FolderHandle &folder)
+{
+    const QString text = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return folders ? folders->open(text, folder) : openFolderAt(text, folder);
+}
+
 RunError copyRegularFile(const QString &source, const QString &destination, const CopyControl &control)
 {
     const QByteArray destinationPath = nativePath(destination);
-    Target target{destinationPath, destinationPath.left(destinationPath.lastIndexOf('/') + 1), destination};
-    const qsizetype nameLength = destinationPath.size() - target.folderPrefix.size();
-    if (nameLength == 0)
+    const qsizetype cut = destinationPath.lastIndexOf('/') + 1;
+    Target target{nullptr, destinationPath.mid(cut), destinationPath.left(cut), destination};
+    if (target.name.isEmpty())
         return runError(ErrorNumber::PathFileAccess, QStringLiteral("a folder: ") + destination);
-    if (nameLength > NAME_MAX)
+    if (target.name.size() > NAME_MAX)
         return errorFromErrno(ENAMETOOLONG, destination);
     if (copyAborted(control))
         return copyCancelled(destination);
+    if (const RunError e = openFolderOf(control.destinationFolders, destination, target.folder); e.isError())
+        return e;
 
-    // Non-blocking, so that a FIFO put where a file was listed cannot hang the open; the
-    // type is checked before any byte is read.
-    Descriptor in(::open(nativePath(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    // The source is opened in its folder as listed; a folder swapped for a link since is
+    // not followed. Non-blocking, so that a FIFO put where a file was listed cannot hang
+    // the open; the type is checked before any byte is read.
+    FolderHandle sourceFolder;
+    if (const RunError e = openFolderOf(control.sourceFolders, source, sourceFolder); e.isError())
+        return e;
+    const QByteArray sourceName = nativePath(source.mid(source.lastIndexOf(QLatin1Char('/')) + 1));
+    Descriptor in(
+        ::openat(sourceFolder->fd(), sourceName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (in.fd() < 0 && errno == ENXIO) // a socket
         return notARegularFile(source);
     if (in.fd() < 0)
@@ -287,18 +302,21 @@ RunError copyFile(const QString &source, const QString &destination, const CopyC
     return copyErrorAsShown(copyRegularFile(source, destination, control), destination);
 }
 
-RunError markCopyUnsettled(const QString &path)
+RunError markCopyUnsettled(const QString &path, SetFolders *folders)
 {
     constexpr time_t Shift = 24 * 60 * 60 + 1;
-    const QByteArray bytes = nativePath(path);
+    FolderHandle folder;
+    if (const RunError e = openFolderOf(folders, path, folder); e.isError())
+        return e;
+    const QByteArray name = nativePath(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
     struct stat st;
-    if (::lstat(bytes.constData(), &st) != 0)
+    if (::fstatat(folder->fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errorFromErrno(errno, displayedPath(path));
     if (!S_ISREG(st.st_mode))
         return {};
     struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     times[1].tv_sec -= Shift;
-    if (::utimensat(AT_FDCWD, bytes.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::utimensat(folder->fd(), name.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
         return errorFromErrno(errno, displayedPath(path));
     return {};
 }

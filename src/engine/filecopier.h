@@ -7,6 +7,7 @@
 #include <QString>
 
 class FolderTraits;
+class SetFolders;
 class StagedCopies;
 
 #include <atomic>
@@ -39,6 +40,10 @@ struct CopyControl {
     // at its making where the folder gives them as asked; without it, always closed once
     // more, and always given its bits by a chmod.
     FolderTraits *folderTraits = nullptr;
+    // When set, the source's and the destination's folders are opened through these, below
+    // the set's top folders, never through a link; without them, as they are named.
+    SetFolders *sourceFolders = nullptr;
+    SetFolders *destinationFolders = nullptr;
 };
 
 // Copies the regular file source (a link to one is followed) to destination and returns
@@ -60,8 +65,8 @@ RunError copyFile(const QString &source, const QString &destination, const CopyC
 // it again: its modification time goes back by a day and a second, further than any file
 // system's rounding or time zone offset can hide, and to a time that no source had when it
 // was copied. The copy itself stays (it may well be whole). Fails where the time cannot be
-// set; a link at path is left alone.
-RunError markCopyUnsettled(const QString &path);
+// set; a link at path is left alone. folders, when given, opens path's folder.
+RunError markCopyUnsettled(const QString &path, SetFolders *folders = nullptr);
 
 // How the bytes of a copy are moved, fastest first: a reflink of the same blocks, an
 // in-kernel copy, or reading and writing through a buffer.

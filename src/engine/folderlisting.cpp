@@ -2,6 +2,7 @@
 
 #include "filecopier.h"
 #include "nativepaths.h"
+#include "openfolder.h"
 
 #include <QByteArray>
 
@@ -19,23 +20,6 @@
 #include <vector>
 
 namespace {
-
-class FolderStream
-{
-public:
-    explicit FolderStream(DIR *dir) : m_dir(dir) {}
-    ~FolderStream()
-    {
-        if (m_dir)
-            ::closedir(m_dir);
-    }
-    FolderStream(const FolderStream &) = delete;
-    FolderStream &operator=(const FolderStream &) = delete;
-    DIR *get() const { return m_dir; }
-
-private:
-    DIR *m_dir;
-};
 
 bool isSpecialType(unsigned char type)
 {
@@ -248,28 +232,35 @@ QList<ListedFile> inOrderFound(const RawListing &listing)
 
 // Hands each file of folder to keep(name, length, size, modified, link), in the order the
 // folder hands out its entries.
-template <typename Keep>
-RunError readFolder(const QString &folder, bool withSizes, Keep &&keep, bool *sawTemporary = nullptr)
+// Opens folder for reading, through within where given.
+RunError openListed(const QString &folder, SetFolders *within, FolderHandle &handle)
 {
-    const FolderStream dir(::opendir(nativePath(folder).constData()));
-    if (!dir.get()) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return runError(ErrorNumber::PathNotFound, folder);
-        return errorFromErrno(errno, folder);
-    }
-    const int dirFd = ::dirfd(dir.get());
+    return within ? within->open(folder, handle) : openFolderAt(folder, handle);
+}
+
+// Hands each file of folder to keep(name, length, size, modified, link), in the order the
+// folder hands out its entries.
+template <typename Keep>
+RunError readFolder(const QString &folder, SetFolders *within, bool withSizes, Keep &&keep,
+                    bool *sawTemporary = nullptr)
+{
+    FolderHandle handle;
+    if (const RunError error = openListed(folder, within, handle); error.isError())
+        return error;
+    FolderReader dir(handle);
+    if (!dir.isOpen())
+        return errorFromErrno(dir.error(), folder);
+    const int dirFd = dir.fd();
     for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(dir.get());
+        const dirent *entry = dir.next();
         if (!entry) {
-            if (errno != 0)
-                return errorFromErrno(errno, folder);
+            if (dir.error() != 0)
+                return errorFromErrno(dir.error(), folder);
             break;
         }
         const char *name = entry->d_name;
         const std::size_t length = std::strlen(name);
-        if (isSpecialType(entry->d_type) ||
-            (name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.'))))
+        if (isSpecialType(entry->d_type))
             continue;
         if (isCopierTemporaryRawName(name, length)) {
             if (sawTemporary)
@@ -304,13 +295,14 @@ RunError readFolder(const QString &folder, bool withSizes, Keep &&keep, bool *sa
     return {};
 }
 
-RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSizes, bool sorted = true)
+RunError listFolder(const QString &folder, SetFolders *within, QList<ListedFile> &files, bool withSizes,
+                    bool sorted = true)
 {
     files.clear();
     RawListing found;
     bool overflow = false;
     const RunError error = readFolder(
-        folder, withSizes,
+        folder, within, withSizes,
         [&found, &overflow](const char *name, std::size_t length, qint64 size, FileTime modified, bool link) {
             const bool ascii = isAscii(name, length);
             found.allAscii = found.allAscii && ascii;
@@ -337,14 +329,14 @@ RunError listFolder(const QString &folder, QList<ListedFile> &files, bool withSi
 
 } // namespace
 
-RunError listFolderFiles(const QString &folder, QList<ListedFile> &files)
+RunError listFolderFiles(const QString &folder, QList<ListedFile> &files, SetFolders *within)
 {
-    return listFolder(folder, files, true);
+    return listFolder(folder, within, files, true);
 }
 
-RunError listFolderFilesUnsorted(const QString &folder, QList<ListedFile> &files)
+RunError listFolderFilesUnsorted(const QString &folder, QList<ListedFile> &files, SetFolders *within)
 {
-    return listFolder(folder, files, true, false);
+    return listFolder(folder, within, files, true, false);
 }
 
 QString FolderEntry::name() const
@@ -353,25 +345,26 @@ QString FolderEntry::name() const
 }
 
 RunError visitFolderFiles(const QString &folder, const std::function<void(const FolderEntry &file)> &take,
-                          bool *sawTemporary)
+                          bool *sawTemporary, SetFolders *within)
 {
     return readFolder(
-        folder, true,
+        folder, within, true,
         [&take](const char *name, std::size_t length, qint64 size, FileTime modified, bool link) {
             take(FolderEntry{std::string_view(name, length), isAscii(name, length), size, modified, link});
         },
         sawTemporary);
 }
 
-RunError listFolderFilesUnsized(const QString &folder, QList<ListedFile> &files)
+RunError listFolderFilesUnsized(const QString &folder, QList<ListedFile> &files, SetFolders *within)
 {
-    return listFolder(folder, files, false);
+    return listFolder(folder, within, files, false);
 }
 
-void sizeListedFiles(const QString &folder, QList<ListedFile> &files)
+void sizeListedFiles(const QString &folder, QList<ListedFile> &files, SetFolders *within)
 {
-    const FolderStream dir(::opendir(nativePath(folder).constData()));
-    const int dirFd = dir.get() ? ::dirfd(dir.get()) : -1;
+    FolderHandle handle;
+    const bool opened = !openListed(folder, within, handle).isError();
+    const int dirFd = opened ? handle->fd() : -1;
     for (ListedFile &file : files) {
         if (file.size != Unsized)
             continue;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string_view>
 
+class SetFolders;
+
 // A modification time as the file system reports it.
 struct FileTime {
     qint64 seconds = 0; // since the epoch, UTC
@@ -26,12 +28,14 @@ struct ListedFile {
 // The files directly in folder: regular files and links to regular files, never folders,
 // FIFOs, sockets, devices, broken links or the copier's temporary files. Sorted by name,
 // letter case ignored, equal names by their exact text. A folder that does not exist
-// gives error 76.
-RunError listFolderFiles(const QString &folder, QList<ListedFile> &files);
+// gives error 76. Each listing opens its folder through within where given (below a set's
+// top folder, never through a link), else as it is named.
+RunError listFolderFiles(const QString &folder, QList<ListedFile> &files, SetFolders *within = nullptr);
 
 // The same listing in the order the folder hands out its entries, which spares the sorting
 // where the files are only looked up by name.
-RunError listFolderFilesUnsorted(const QString &folder, QList<ListedFile> &files);
+RunError listFolderFilesUnsorted(const QString &folder, QList<ListedFile> &files,
+                                 SetFolders *within = nullptr);
 
 // One file of a folder as it is read, before any text is made of its name.
 struct FolderEntry {
@@ -49,13 +53,14 @@ struct FolderEntry {
 // keeps less of each than a listing does. On an error, take may have had some of the
 // files. sawTemporary, when given, is set where the folder holds a copier's temporary file.
 RunError visitFolderFiles(const QString &folder, const std::function<void(const FolderEntry &file)> &take,
-                          bool *sawTemporary = nullptr);
+                          bool *sawTemporary = nullptr, SetFolders *within = nullptr);
 
 // The same listing without the sizes of the plain regular files (size -1): the folder's
 // own entries tell their type, so no file is asked for its size. Links and entries of an
 // unknown type are still looked at, to leave out what is not a regular file.
-RunError listFolderFilesUnsized(const QString &folder, QList<ListedFile> &files);
+RunError listFolderFilesUnsized(const QString &folder, QList<ListedFile> &files,
+                                SetFolders *within = nullptr);
 
 // Asks the files that are still unsized (size -1) for their sizes. A file that went away
 // since the listing counts as empty: its copy then fails and is reported.
-void sizeListedFiles(const QString &folder, QList<ListedFile> &files);
+void sizeListedFiles(const QString &folder, QList<ListedFile> &files, SetFolders *within = nullptr);

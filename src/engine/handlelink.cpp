@@ -14,25 +14,25 @@ std::atomic<bool> emptyPathRefused{false};
 
 } // namespace
 
-int linkOpenFileThroughProc(int fd, const char *path)
+int linkOpenFileThroughProc(int fd, int folderFd, const char *name)
 {
     char handlePath[32];
     std::snprintf(handlePath, sizeof handlePath, "/proc/self/fd/%d", fd);
-    return ::linkat(AT_FDCWD, handlePath, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    return ::linkat(AT_FDCWD, handlePath, folderFd, name, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
 }
 
-int linkOpenFile(int fd, const char *path)
+int linkOpenFile(int fd, int folderFd, const char *name)
 {
     if (emptyPathRefused.load(std::memory_order_relaxed))
-        return linkOpenFileThroughProc(fd, path);
+        return linkOpenFileThroughProc(fd, folderFd, name);
     // Linking the handle itself spares the walk through /proc, which costs more than the
     // rest of a small file's copy.
-    if (::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0)
+    if (::linkat(fd, "", folderFd, name, AT_EMPTY_PATH) == 0)
         return 0;
     const int err = errno;
     if (err != ENOENT && err != EPERM)
         return err;
-    const int throughProc = linkOpenFileThroughProc(fd, path);
+    const int throughProc = linkOpenFileThroughProc(fd, folderFd, name);
     // Any other answer shows that the folder is there, so the first answer was a refusal.
     if (throughProc != ENOENT)
         emptyPathRefused.store(true, std::memory_order_relaxed);

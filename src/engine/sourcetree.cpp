@@ -1,6 +1,7 @@
 #include "sourcetree.h"
 
 #include "nativepaths.h"
+#include "openfolder.h"
 #include "wildcard.h"
 
 #include <QHash>
@@ -15,38 +16,6 @@
 
 namespace {
 
-class OpenFolder
-{
-public:
-    explicit OpenFolder(const QByteArray &path)
-        : m_fd(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        if (m_fd >= 0)
-            m_dir = ::fdopendir(m_fd);
-        if (m_fd >= 0 && !m_dir)
-            ::close(m_fd);
-    }
-    ~OpenFolder()
-    {
-        if (m_dir)
-            ::closedir(m_dir);
-    }
-    OpenFolder(const OpenFolder &) = delete;
-    OpenFolder &operator=(const OpenFolder &) = delete;
-
-    DIR *dir() const { return m_dir; }
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd = -1;
-    DIR *m_dir = nullptr;
-};
-
-bool isDotEntry(const char *name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 // Folder names sorted as the file listings are: letter case ignored, equal names by their
 // exact text.
 void sortNames(QStringList &names)
@@ -59,19 +28,21 @@ void sortNames(QStringList &names)
 
 } // namespace
 
-RunError listSubfolders(const QString &folder, QStringList &names, QList<FolderLeftOut> &notEntered)
+RunError listSubfolders(const QString &folder, QStringList &names, QList<FolderLeftOut> &notEntered,
+                        SetFolders *within)
 {
     names.clear();
-    const OpenFolder open(nativePath(folder));
-    if (!open.dir())
-        return errorFromErrno(errno, folder);
+    FolderHandle handle;
+    if (const RunError error = within ? within->open(folder, handle) : openFolderAt(folder, handle);
+        error.isError())
+        return error;
+    FolderReader open(handle);
+    if (!open.isOpen())
+        return errorFromErrno(open.error(), folder);
     struct stat own;
     if (::fstat(open.fd(), &own) != 0)
         return errorFromErrno(errno, folder);
-    errno = 0;
-    while (const dirent *entry = ::readdir(open.dir())) {
-        if (isDotEntry(entry->d_name))
-            continue;
+    while (const dirent *entry = open.next()) {
         const unsigned char type = entry->d_type;
         if (type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
             continue;
@@ -95,8 +66,8 @@ RunError listSubfolders(const QString &folder, QStringList &names, QList<FolderL
         }
         names.append(name);
     }
-    if (errno != 0)
-        return errorFromErrno(errno, folder);
+    if (open.error() != 0)
+        return errorFromErrno(open.error(), folder);
     sortNames(names);
     return RunError();
 }
@@ -125,9 +96,10 @@ bool isExcludedFolder(const QString &name, const QStringList &folderPatterns)
 }
 
 SourceTreeWalk::SourceTreeWalk(const QString &source, const QStringList &folderPatterns,
-                               QList<ListedFile> topFiles, std::function<bool()> ignoresCase)
+                               QList<ListedFile> topFiles, std::function<bool()> ignoresCase,
+                               SetFolders *within)
     : m_source(source), m_folderPatterns(folderPatterns), m_ignoresCase(std::move(ignoresCase)),
-      m_topFiles(std::move(topFiles))
+      m_topFiles(std::move(topFiles)), m_within(within)
 {}
 
 bool SourceTreeWalk::next(TreeFolder &folder)
@@ -142,7 +114,7 @@ bool SourceTreeWalk::next(TreeFolder &folder)
     if (m_toVisit.isEmpty())
         return false;
     folder.relative = m_toVisit.takeLast();
-    folder.error = listFolderFilesUnsized(m_source + folder.relative, folder.files);
+    folder.error = listFolderFilesUnsized(m_source + folder.relative, folder.files, m_within);
     if (folder.error.isError())
         return true;
     enterSubfolders(folder.relative);
@@ -153,7 +125,7 @@ void SourceTreeWalk::enterSubfolders(const QString &relative)
 {
     QStringList names;
     QList<FolderLeftOut> notEntered;
-    const RunError error = listSubfolders(m_source + relative, names, notEntered);
+    const RunError error = listSubfolders(m_source + relative, names, notEntered, m_within);
     for (FolderLeftOut &skipped : notEntered)
         skipped.path = skipped.path.mid(m_source.size());
     m_notEntered.append(notEntered);

@@ -4,6 +4,8 @@
 #include "outcome.h"
 #include "runerror.h"
 
+class SetFolders;
+
 #include <functional>
 #include <optional>
 #include <utility>
@@ -16,8 +18,9 @@
 // enters, sorted by name as the listings are; links to folders and mount points go to
 // notEntered instead: following a link could loop or leave the tree, and another file
 // system inside the source (a mounted disk, a share) is not part of what the user picked. A folder that
-// cannot be read gives its error.
-RunError listSubfolders(const QString &folder, QStringList &names, QList<FolderLeftOut> &notEntered);
+// cannot be read gives its error. within, where given, opens the folder (never through a link).
+RunError listSubfolders(const QString &folder, QStringList &names, QList<FolderLeftOut> &notEntered,
+                        SetFolders *within = nullptr);
 
 // Whether folder holds a subfolder that a walk would enter (not a link, not a mount point).
 bool holdsSubfolder(const QString &folder);
@@ -46,8 +49,9 @@ public:
     // topFiles: the top folder's listing, made already. ignoresCase is asked (once, and only
     // where two subfolders' names differ only in letter case) whether the destination takes
     // such names as one: then neither folder is entered, as their copies would merge.
+    // within, where given, opens every folder below source.
     SourceTreeWalk(const QString &source, const QStringList &folderPatterns, QList<ListedFile> topFiles,
-                   std::function<bool()> ignoresCase);
+                   std::function<bool()> ignoresCase, SetFolders *within = nullptr);
 
     // The next folder; false when the walk is over.
     bool next(TreeFolder &folder);
@@ -69,4 +73,5 @@ private:
     QStringList m_toVisit; // relative paths, the next one last
     QList<FolderLeftOut> m_notEntered;
     QList<FolderLeftOut> m_refused;
+    SetFolders *m_within;
 };

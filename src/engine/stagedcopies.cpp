@@ -80,9 +80,10 @@ void StagedCopies::takeOver(StagedCopies &other)
 
 RunError StagedCopies::placeUnnamed(Staged &copy)
 {
-    for (int err; (err = linkOpenFile(copy.unnamed.fd(), copy.target.path.constData())) != 0;) {
+    for (int err; (err = linkOpenFile(copy.unnamed.fd(), copy.target.folderFd(),
+                                      copy.target.name.constData())) != 0;) {
         if (err != EEXIST)
-            return placementError(err, QByteArray(), copy.target.text);
+            return placementError(err, AT_FDCWD, QByteArray(), copy.target.text);
         if (!copy.control.neverReplace)
             return placeUnnamedOverTakenName(copy);
         if (!copy.target.moveToNextName(copy.control))
@@ -97,19 +98,21 @@ RunError StagedCopies::placeUnnamed(Staged &copy)
 RunError StagedCopies::placeUnnamedOverTakenName(Staged &copy)
 {
     bool exists = false;
-    if (const RunError refused = checkDestination(copy.target.path, copy.target.text, copy.source, exists);
+    if (const RunError refused =
+            checkDestination(copy.target.folderFd(), copy.target.name, copy.target.text, copy.source, exists);
         refused.isError())
         return refused;
     // The claim goes with the handle, so no other run takes the named file for a stale one.
     ::flock(copy.unnamed.fd(), LOCK_EX | LOCK_NB);
     for (;;) {
-        const QByteArray temporary = copy.target.folderPrefix + newCopierTemporaryName();
-        if (const int err = linkOpenFile(copy.unnamed.fd(), temporary.constData()); err != 0) {
+        const QByteArray temporary = newCopierTemporaryName();
+        if (const int err = linkOpenFile(copy.unnamed.fd(), copy.target.folderFd(), temporary.constData());
+            err != 0) {
             if (err == EEXIST)
                 continue;
-            return placementError(err, QByteArray(), copy.target.text);
+            return placementError(err, AT_FDCWD, QByteArray(), copy.target.text);
         }
-        copy.temporary.adopt(temporary);
+        copy.temporary.adopt(copy.target.folder, temporary);
         return placeReplacing(copy.temporary, copy.target, exists, copy.control);
     }
 }

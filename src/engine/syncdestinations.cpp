@@ -9,14 +9,14 @@
 #include <climits>
 #include <limits>
 
-DestinationFolder readDestinationFolder(const QString &folder, ExpectedFiles expected)
+DestinationFolder readDestinationFolder(const QString &folder, ExpectedFiles expected, SetFolders *within)
 {
     DestinationFolder result;
     result.reserve(expected.files, expected.nameCharacters);
     bool whole = true;
     result.error = visitFolderFiles(
         folder, [&result, &whole](const FolderEntry &file) { whole = result.add(file) && whole; },
-        &result.holdsTemporaries);
+        &result.holdsTemporaries, within);
     if (!whole && !result.error.isError())
         result.error = errorFromErrno(EOVERFLOW, folder);
     if (result.error.isError()) {

@@ -71,7 +71,8 @@ ExpectedFiles expectedFilesLike(const QList<ListedFile> &files);
 
 // A folder that cannot be listed (not there yet, unplugged, no read permission) holds
 // nothing as far as the listing tells, and says why.
-DestinationFolder readDestinationFolder(const QString &folder, ExpectedFiles expected = {});
+DestinationFolder readDestinationFolder(const QString &folder, ExpectedFiles expected = {},
+                                        SetFolders *within = nullptr);
 
 // Picks the name of each new copy in a folder that keeps revisions: the plain name while it
 // is free, else the first free revision name from 2 up. Names handed out count as taken, so

@@ -11,6 +11,7 @@
 #include "foldertraits.h"
 #include "globals.h"
 #include "nativepaths.h"
+#include "openfolder.h"
 #include "retentionstage.h"
 #include "setoverlap.h"
 #include "shareddestinations.h"
@@ -175,6 +176,9 @@ private:
     QString m_endReason;             // why the set being processed ended the run or was left out
     QString m_refusal;               // why none of the set's files may be written
     FileSystemIdentity m_fileSystem; // the destination's, as found by this run
+    // The set's folders, reached from its top folders: nothing below them through a link.
+    std::optional<SetFolders> m_sourceFolders;
+    std::optional<SetFolders> m_destinationFolders;
 };
 
 QString folderOfDestination(const QString &destination)
@@ -339,6 +343,9 @@ int Run::processSet(int number, const SyncSet &set)
     if (m_preview)
         m_preview->beginSet(number, set);
     const bool folderSource = namesFolder(set.source);
+    m_sourceFolders.emplace(folderSource ? set.source : folderOfDestination(set.source));
+    m_destinationFolders.emplace(folderSource ? folderSetDestination(set.destination)
+                                              : folderOfDestination(set.destination));
     if (folderSource) {
         const QString overlap =
             folderOverlapReason(set.source, folderSetDestination(set.destination), set.includeSubfolders);
@@ -377,8 +384,8 @@ int Run::processSet(int number, const SyncSet &set)
             filterListing(std::exchange(listing, {}), set.inclusionFilters, set.exclusionFilters);
         // Both folders are asked about each file: the destination on a thread of its own,
         // so that the two sets of answers are waited for at the same time.
-        std::future<DestinationFolder> existing =
-            std::async(std::launch::async, readDestinationFolder, destination, expectedFilesLike(chosen));
+        std::future<DestinationFolder> existing = std::async(std::launch::async, readDestinationFolder,
+                                                             destination, expectedFilesLike(chosen), nullptr);
         sizeListedFiles(set.source, chosen);
         const DestinationFolder held = existing.get();
         plan = planFolder(number, set, destination, chosen, held, destination);
@@ -456,7 +463,7 @@ void Run::settleCopies(const QList<FailedCopy> &copied, const DestinationFlush &
     }
     bool marked = true;
     for (const QString &destination : std::as_const(destinations))
-        marked = !markCopyUnsettled(destination).isError() && marked;
+        marked = !markCopyUnsettled(destination, &*m_destinationFolders).isError() && marked;
     if (!marked || flush.flush().isError())
         m_unsettled.add(destinations);
 }
@@ -469,6 +476,8 @@ void Run::startRound(CopyRound &round)
     round.control.placedAt = &round.placedAt;
     round.control.staging = &round.staged;
     round.control.folderTraits = &round.folderTraits;
+    round.control.sourceFolders = &*m_sourceFolders;
+    round.control.destinationFolders = &*m_destinationFolders;
 }
 
 // The plan's copies in their order, until the run is stopped. New small files of a set
@@ -597,8 +606,9 @@ bool Run::finishRound(CopyRound &round)
 
 int Run::copyAll(SetPlan &plan)
 {
-    if (plan.mayHoldTemporaries)
-        removeStaleTemporaries(plan.destinationFolder);
+    if (FolderHandle folder;
+        plan.mayHoldTemporaries && !m_destinationFolders->open(plan.destinationFolder, folder).isError())
+        removeStaleTemporaries(folder);
     if (!plan.refusal.isEmpty()) {
         for (const CopyJob &job : plan.jobs)
             m_failures.append({job.source, job.destination, plan.refusal});
@@ -623,8 +633,9 @@ void Run::failFolder(const SyncSet &set, const QString &destination, const Folde
 // copied, then flushed once.
 int Run::processTree(int number, const SyncSet &set, const QString &destination, QList<ListedFile> listing)
 {
-    SourceTreeWalk walk(set.source, folderPatternsOf(set.exclusionFilters), std::move(listing),
-                        [this, &destination] { return m_probes.traitsOf(destination).ignoresCase; });
+    SourceTreeWalk walk(
+        set.source, folderPatternsOf(set.exclusionFilters), std::move(listing),
+        [this, &destination] { return m_probes.traitsOf(destination).ignoresCase; }, &*m_sourceFolders);
     // Inclusion patterns count only where no exclusion list is in use, as for the files.
     TreeFolders folders(set.exclusionFilters.value(0).isEmpty() && !set.inclusionFilters.value(0).isEmpty());
     TreeFolder folder;
@@ -668,12 +679,24 @@ bool Run::planTreeFolder(int number, const SyncSet &set, const QString &destinat
     const QString destinationFolder = destination + folder.relative;
     QList<ListedFile> chosen = filterListing(folder.files, set.inclusionFilters, set.exclusionFilters);
     folder.files.clear();
-    sizeListedFiles(folderSet.source, chosen);
-    const bool missing = !folder.relative.isEmpty() && !existsAsFolder(destinationFolder);
-    SetPlan plan = planFolder(number, folderSet, destinationFolder, chosen,
-                              missing ? DestinationFolder()
-                                      : readDestinationFolder(destinationFolder, expectedFilesLike(chosen)),
-                              destination);
+    sizeListedFiles(folderSet.source, chosen, &*m_sourceFolders);
+    FolderHandle held;
+    const RunError opened = m_destinationFolders->open(destinationFolder, held);
+    const bool missing = !folder.relative.isEmpty() && opened.number == ErrorNumber::PathNotFound;
+    // A link standing where the folder's copy goes is never written through.
+    if (opened.isError() && !missing && !folder.relative.isEmpty()) {
+        for (const ListedFile &file : std::as_const(chosen))
+            m_failures.append(
+                {folderSet.source + file.name, destinationFolder + file.name, opened.description});
+        if (chosen.isEmpty())
+            failFolder(set, destination, {folder.relative, opened.description});
+        return false;
+    }
+    SetPlan plan = planFolder(
+        number, folderSet, destinationFolder, chosen,
+        missing ? DestinationFolder()
+                : readDestinationFolder(destinationFolder, expectedFilesLike(chosen), &*m_destinationFolders),
+        destination);
     plan.folderToBeMade = missing;
     copyUnsettledAgain(plan);
     m_written.claim(plan, number);
@@ -718,13 +741,15 @@ int Run::copyTree(const QString &destination, TreeFolders &folders)
         if (folders.isBelowFailedFolder(entry))
             continue;
         if (entry.make) {
-            if (const RunError error = makeDestinationFolder(folder, entry.mode); error.isError()) {
+            if (const RunError error = makeDestinationFolder(folder, entry.mode, &*m_destinationFolders);
+                error.isError()) {
                 m_failures.append({entry.sourceFolder, folder, error.description});
                 folders.failFolder(entry);
                 continue;
             }
-        } else if (!entry.plan.jobs.isEmpty() && entry.plan.mayHoldTemporaries) {
-            removeStaleTemporaries(folder);
+        } else if (FolderHandle held; !entry.plan.jobs.isEmpty() && entry.plan.mayHoldTemporaries &&
+                                      !m_destinationFolders->open(folder, held).isError()) {
+            removeStaleTemporaries(held);
         }
         if (!entry.plan.refusal.isEmpty()) {
             for (const CopyJob &job : std::as_const(entry.plan.jobs))
@@ -736,7 +761,7 @@ int Run::copyTree(const QString &destination, TreeFolders &folders)
     // The folders' times last, as every copy put into a folder changes its time.
     if (!stopping()) {
         placeStaged(round);
-        folders.setFolderTimes(destination);
+        folders.setFolderTimes(destination, &*m_destinationFolders);
     }
     if (finishRound(round) && !stopping())
         retireTreeRevisions(destination, folders, round.copied);
@@ -774,7 +799,6 @@ SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &se
         outcome.code = Outcome::NoSets;
         return outcome;
     }
-    gCancelSync = false;
     const int count = int(sets.size());
     host.setProgressRange(count);
     outcome.changedOnly = settings.copyChangedOnly;

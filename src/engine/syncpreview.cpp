@@ -70,12 +70,13 @@ RunError foreseenError(const SetPlan &plan, const CopyJob &job, bool windowsName
     if (const RunError error = readableSource(job.source, source); error.isError())
         return error;
     bool exists = false;
-    if (const RunError error = checkDestination(nativePath(job.destination), job.destination, source, exists);
+    if (const RunError error =
+            checkDestination(AT_FDCWD, nativePath(job.destination), job.destination, source, exists);
         error.isError())
         return error;
     const QString name = job.destination.mid(job.destination.lastIndexOf(QLatin1Char('/')) + 1);
     if (windowsNames && refusedByWindows(name))
-        return placementError(EINVAL, QByteArray(), job.destination);
+        return placementError(EINVAL, AT_FDCWD, QByteArray(), job.destination);
     const qint64 growth = growthOf(plan, job, source);
     if (room >= 0 && growth > room)
         return errorFromErrno(ENOSPC, job.destination);
@@ -124,7 +125,7 @@ QList<FailedCopy> foreseeFailures(const SetPlan &plan)
         else if (!job.refusal.isEmpty())
             reason = job.refusal;
         else if (!refusedFolder.isEmpty())
-            reason = placementError(EINVAL, QByteArray(), refusedFolder).description;
+            reason = placementError(EINVAL, AT_FDCWD, QByteArray(), refusedFolder).description;
         else if (!folderThere)
             reason = runError(ErrorNumber::PathNotFound, plan.destinationFolder).description;
         else if (folderError.isError())

@@ -2,6 +2,7 @@
 
 #include "copyplacement.h"
 #include "nativepaths.h"
+#include "openfolder.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -54,14 +55,35 @@ bool TreeFolders::isBelowFailedFolder(const Entry &entry) const
     return false;
 }
 
-void TreeFolders::setFolderTimes(const QString &destination) const
+namespace {
+
+// The folder that holds folder (a path ending with "/"), opened through within where given,
+// and folder's own name in it.
+RunError openParent(const QString &folder, SetFolders *within, FolderHandle &parent, QByteArray &name)
+{
+    const qsizetype cut = folder.lastIndexOf(QLatin1Char('/'), -2) + 1;
+    const QString parentPath = folder.left(cut);
+    QString own = folder.mid(cut);
+    if (own.endsWith(QLatin1Char('/')))
+        own.chop(1);
+    name = nativePath(own);
+    return within ? within->open(parentPath, parent) : openFolderAt(parentPath, parent);
+}
+
+} // namespace
+
+void TreeFolders::setFolderTimes(const QString &destination, SetFolders *within) const
 {
     for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it) {
         if (it->relative.isEmpty() || !(it->make || !it->plan.jobs.isEmpty()) || isBelowFailedFolder(*it))
             continue;
         const struct timespec times[2] = {{0, UTIME_OMIT}, it->modified};
-        // A time the file system cannot keep leaves the folder's own: nothing is lost.
-        ::utimensat(AT_FDCWD, nativePath(destination + it->relative).constData(), times, 0);
+        FolderHandle parent;
+        QByteArray name;
+        // A time the file system cannot keep leaves the folder's own: nothing is lost. Nor
+        // does a folder that became a link since take a time through it.
+        if (!openParent(destination + it->relative, within, parent, name).isError())
+            ::utimensat(parent->fd(), name.constData(), times, AT_SYMLINK_NOFOLLOW);
     }
 }
 
@@ -71,21 +93,34 @@ bool existsAsFolder(const QString &path)
     return ::stat(nativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-RunError makeDestinationFolder(const QString &folder, mode_t mode)
+RunError makeDestinationFolder(const QString &folder, mode_t mode, SetFolders *within)
 {
-    const QByteArray path = nativePath(folder);
-    if (::mkdir(path.constData(), 0700) != 0) {
+    FolderHandle parentFolder;
+    QByteArray name;
+    if (const RunError error = openParent(folder, within, parentFolder, name); error.isError())
+        return error;
+    const int parentFd = parentFolder->fd();
+    if (::mkdirat(parentFd, name.constData(), 0700) != 0) {
         const int err = errno;
-        if (err == EEXIST && existsAsFolder(folder))
+        struct stat st;
+        const bool there = ::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (err == EEXIST && there && S_ISDIR(st.st_mode))
             return RunError();
+        if (err == EEXIST && there && S_ISLNK(st.st_mode))
+            return runError(ErrorNumber::PathFileAccess,
+                            QStringLiteral("a symbolic link stands where a folder is to be made, and is not "
+                                           "followed: ") +
+                                displayedPath(folder));
         if (err == EEXIST)
             return errorFromErrno(ENOTDIR, folder);
         // Some FUSE drivers answer a name they refuse as if the folder it goes into were gone.
-        const QString parent = folder.left(folder.lastIndexOf(QLatin1Char('/'), -2) + 1);
-        return placementError(err == ENOENT && existsAsFolder(parent) ? EINVAL : err, QByteArray(), folder);
+        return placementError(err == ENOENT ? EINVAL : err, AT_FDCWD, QByteArray(), folder);
     }
     // Made private first, then given the source's bits, so the umask does not change them.
     // Some file systems keep no permission bits: the folder is made all the same.
-    ::chmod(path.constData(), mode);
+    const Descriptor made(
+        ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (made.fd() >= 0)
+        ::fchmod(made.fd(), mode);
     return RunError();
 }

@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+class SetFolders;
+
 // The planned folders of a set that includes subfolders, parents before their subfolders,
 // and what the run does with each: which of them it makes, how much it copies, and the
 // folders' times once their files are in.
@@ -49,7 +51,7 @@ public:
 
     // Gives each folder that was made or was to get copies its source folder's time, deepest
     // first.
-    void setFolderTimes(const QString &destination) const;
+    void setFolderTimes(const QString &destination, SetFolders *within = nullptr) const;
 
 private:
     bool m_inclusionFilter;
@@ -66,4 +68,4 @@ bool existsAsFolder(const QString &path);
 
 // Makes the destination folder of a tree's folder with the source folder's permission bits
 // (where the file system keeps them); a folder that is there already will do.
-RunError makeDestinationFolder(const QString &folder, mode_t mode);
+RunError makeDestinationFolder(const QString &folder, mode_t mode, SetFolders *within = nullptr);

@@ -10,7 +10,7 @@
 #include <functional>
 #include <unistd.h>
 
-using LinkWay = std::function<int(int, const char *)>;
+using LinkWay = std::function<int(int, int, const char *)>;
 Q_DECLARE_METATYPE(LinkWay)
 
 class TestHandleLink : public QObject
@@ -66,7 +66,7 @@ void TestHandleLink::linksOnlyToAFreeNameInAFolderThatIsThere()
     QCOMPARE(::write(unnamed.fd(), "new", 3), ssize_t(3));
 
     const QString target = dir.filePath(name);
-    QCOMPARE(link(unnamed.fd(), QFile::encodeName(target).constData()), expected);
+    QCOMPARE(link(unnamed.fd(), AT_FDCWD, QFile::encodeName(target).constData()), expected);
     QCOMPARE(contentsOf(dir.filePath(QStringLiteral("taken.txt"))), QByteArray("old"));
     if (expected == 0)
         QCOMPARE(contentsOf(target), QByteArray("new"));

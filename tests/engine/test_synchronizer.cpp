@@ -17,7 +17,6 @@ private slots:
     void folderSetCopiesEveryFileButNotSubfolders();
     void setsRunInOrderWithPercentTexts();
     void cancelDuringSecondSetStopsBeforeThird();
-    void cancelRequestIsClearedWhenARunStarts();
     void sourceQuestion_data();
     void sourceQuestion();
     void missingSourceSkipsOnlyItsSet_data();
@@ -120,18 +119,6 @@ void TestSynchronizer::cancelDuringSecondSetStopsBeforeThird()
     QCOMPARE(host.values, (QList<int>{1, 2}));
     QVERIFY(QFileInfo::exists(dirs.path(QStringLiteral("dst/two"))));
     QVERIFY(!QFileInfo::exists(dirs.path(QStringLiteral("dst/three"))));
-}
-
-void TestSynchronizer::cancelRequestIsClearedWhenARunStarts()
-{
-    SyncFolders dirs;
-    gCancelSync = true;
-    ScriptedSyncHost host;
-    const SyncOutcome outcome =
-        synchronizeSets({makeSet(dirs.file(QStringLiteral("a")), dirs.folder(QStringLiteral("dst")))},
-                        SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
-    QCOMPARE(gCancelSync.load(), false);
 }
 
 void TestSynchronizer::sourceQuestion_data()

@@ -137,7 +137,8 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         QByteArray path;
         int claim = -1;
-        const int written = createCopierTemporary(QFile::encodeName(folder + QLatin1Char('/')), path, claim);
+        const int written =
+            createCopierTemporary(AT_FDCWD, QFile::encodeName(folder + QLatin1Char('/')), path, claim);
         QVERIFY(written >= 0);
         QVERIFY(claim >= 0);
         ::close(written);
