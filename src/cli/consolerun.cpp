@@ -60,6 +60,8 @@ void reportFoldersLeftOut(Console &console, const SyncOutcome &outcome)
 {
     for (const FolderLeftOut &folder : outcome.notEntered)
         console.message(folderLeftOutText(folder));
+    for (const FolderLeftOut &file : outcome.filesLeftOut)
+        console.message(fileLeftOutText(file));
 }
 
 void reportOutcome(Console &console, const SyncOutcome &outcome)
@@ -74,6 +76,11 @@ void reportOutcome(Console &console, const SyncOutcome &outcome)
     if (!outcome.failures.isEmpty()) {
         console.error(QStringLiteral("These files were not copied:"));
         for (const FailedCopy &failure : outcome.failures)
+            console.error(QStringLiteral("  ") + failedCopyLogText(failure));
+    }
+    if (!outcome.failedRemovals.isEmpty()) {
+        console.error(QStringLiteral("These old revisions were not removed:"));
+        for (const FailedCopy &failure : outcome.failedRemovals)
             console.error(QStringLiteral("  ") + failedCopyLogText(failure));
     }
     if (const QString counts = fileCountsLogText(outcome); !counts.isEmpty())

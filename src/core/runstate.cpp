@@ -79,6 +79,8 @@ QJsonObject runObject(const RunHistoryEntry &run)
             {QStringLiteral("unchanged"), run.unchanged},
             {QStringLiteral("failed"), run.failed},
             {QStringLiteral("failedFiles"), QJsonArray::fromStringList(run.failedFiles)},
+            {QStringLiteral("removed"), run.removed},
+            {QStringLiteral("failedRemovals"), QJsonArray::fromStringList(run.failedRemovals)},
             {QStringLiteral("madeUp"), run.madeUp}};
 }
 
@@ -97,6 +99,9 @@ RunHistoryEntry runFrom(const QJsonObject &o)
     run.failed = o.value(QStringLiteral("failed")).toInt();
     for (const QJsonValue &line : o.value(QStringLiteral("failedFiles")).toArray())
         run.failedFiles.append(line.toString());
+    run.removed = o.value(QStringLiteral("removed")).toInt();
+    for (const QJsonValue &line : o.value(QStringLiteral("failedRemovals")).toArray())
+        run.failedRemovals.append(line.toString());
     run.madeUp = o.value(QStringLiteral("madeUp")).toBool();
     return run;
 }

@@ -57,8 +57,10 @@ struct RunHistoryEntry {
     int copied = 0;
     int unchanged = 0;
     int failed = 0;
-    QStringList failedFiles; // cut as the details of the errors box are
-    bool madeUp = false;     // a run that made up a missed scheduled one
+    QStringList failedFiles;    // cut as the details of the errors box are
+    int removed = 0;            // old revisions removed by the rules
+    QStringList failedRemovals; // old revisions the rules let go of that could not be removed
+    bool madeUp = false;        // a run that made up a missed scheduled one
 };
 
 // The most runs kept.

@@ -26,6 +26,39 @@ bool isSpecialType(unsigned char type)
     return type == DT_DIR || type == DT_FIFO || type == DT_SOCK || type == DT_CHR || type == DT_BLK;
 }
 
+// What an entry that is neither a file nor a folder is, as people call it; empty for a
+// folder (which a listing of files leaves out without a word).
+QString kindOfType(unsigned char type)
+{
+    switch (type) {
+    case DT_FIFO: return QStringLiteral("a named pipe");
+    case DT_SOCK: return QStringLiteral("a socket");
+    case DT_CHR:
+    case DT_BLK: return QStringLiteral("a device");
+    default: return QString();
+    }
+}
+
+QString kindOfMode(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return kindOfType(DT_FIFO);
+    if (S_ISSOCK(mode))
+        return kindOfType(DT_SOCK);
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return kindOfType(DT_CHR);
+    return QString();
+}
+
+QString kindOfBrokenLink(int err)
+{
+    if (err == ELOOP)
+        return QStringLiteral("a link that leads back to itself");
+    if (err == ENOENT || err == ENOTDIR)
+        return QStringLiteral("a link to nothing");
+    return QStringLiteral("a link that cannot be followed");
+}
+
 bool isAscii(const char *text, std::size_t length)
 {
     for (std::size_t i = 0; i < length; ++i) {
@@ -242,8 +275,12 @@ RunError openListed(const QString &folder, SetFolders *within, FolderHandle &han
 // folder hands out its entries.
 template <typename Keep>
 RunError readFolder(const QString &folder, SetFolders *within, bool withSizes, Keep &&keep,
-                    bool *sawTemporary = nullptr)
+                    bool *sawTemporary = nullptr, QList<UncopiedEntry> *leftOut = nullptr)
 {
+    const auto tell = [leftOut](const char *name, const QString &kind) {
+        if (leftOut && !kind.isEmpty())
+            leftOut->append({pathFromNative(name, qsizetype(std::strlen(name))), kind});
+    };
     FolderHandle handle;
     if (const RunError error = openListed(folder, within, handle); error.isError())
         return error;
@@ -260,8 +297,10 @@ RunError readFolder(const QString &folder, SetFolders *within, bool withSizes, K
         }
         const char *name = entry->d_name;
         const std::size_t length = std::strlen(name);
-        if (isSpecialType(entry->d_type))
+        if (isSpecialType(entry->d_type)) {
+            tell(name, kindOfType(entry->d_type));
             continue;
+        }
         if (isCopierTemporaryRawName(name, length)) {
             if (sawTemporary)
                 *sawTemporary = true;
@@ -284,19 +323,25 @@ RunError readFolder(const QString &folder, SetFolders *within, bool withSizes, K
         // Follows links: a link to a regular file is a file.
         if (result != 0) {
             const int err = errno;
-            if (isUnusableEntry(dirFd, name, err))
+            if (isUnusableEntry(dirFd, name, err)) {
+                if (link)
+                    tell(name, kindOfBrokenLink(err));
                 continue;
+            }
             return errorFromErrno(err, joinedPath(folder, pathFromNative(name)));
         }
-        if (!S_ISREG(st.stx_mode))
+        if (!S_ISREG(st.stx_mode)) {
+            const QString kind = kindOfMode(st.stx_mode);
+            tell(name, link && !kind.isEmpty() ? QStringLiteral("a link to ") + kind : kind);
             continue;
+        }
         keep(name, length, qint64(st.stx_size), modificationTime(st), link);
     }
     return {};
 }
 
 RunError listFolder(const QString &folder, SetFolders *within, QList<ListedFile> &files, bool withSizes,
-                    bool sorted = true)
+                    bool sorted = true, QList<UncopiedEntry> *leftOut = nullptr)
 {
     files.clear();
     RawListing found;
@@ -316,7 +361,8 @@ RunError listFolder(const QString &folder, SetFolders *within, QList<ListedFile>
             found.entries.push_back(
                 {std::uint32_t(found.names.size()), std::uint16_t(length), ascii, link, sized});
             found.names.append(name, length);
-        });
+        },
+        nullptr, leftOut);
     if (error.isError())
         return error;
     // More names than one listing can tell apart (some gigabytes of them): refused rather
@@ -355,9 +401,10 @@ RunError visitFolderFiles(const QString &folder, const std::function<void(const 
         sawTemporary);
 }
 
-RunError listFolderFilesUnsized(const QString &folder, QList<ListedFile> &files, SetFolders *within)
+RunError listFolderFilesUnsized(const QString &folder, QList<ListedFile> &files, SetFolders *within,
+                                QList<UncopiedEntry> *leftOut)
 {
-    return listFolder(folder, within, files, false);
+    return listFolder(folder, within, files, false, true, leftOut);
 }
 
 void sizeListedFiles(const QString &folder, QList<ListedFile> &files, SetFolders *within)

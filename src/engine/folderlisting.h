@@ -37,6 +37,13 @@ RunError listFolderFiles(const QString &folder, QList<ListedFile> &files, SetFol
 RunError listFolderFilesUnsorted(const QString &folder, QList<ListedFile> &files,
                                  SetFolders *within = nullptr);
 
+// An entry of a folder that is not a file and not a folder, which a listing leaves out:
+// kind says what it is ("a named pipe", "a link to nothing").
+struct UncopiedEntry {
+    QString name;
+    QString kind;
+};
+
 // One file of a folder as it is read, before any text is made of its name.
 struct FolderEntry {
     std::string_view rawName;
@@ -57,9 +64,10 @@ RunError visitFolderFiles(const QString &folder, const std::function<void(const 
 
 // The same listing without the sizes of the plain regular files (size -1): the folder's
 // own entries tell their type, so no file is asked for its size. Links and entries of an
-// unknown type are still looked at, to leave out what is not a regular file.
-RunError listFolderFilesUnsized(const QString &folder, QList<ListedFile> &files,
-                                SetFolders *within = nullptr);
+// unknown type are still looked at, to leave out what is not a regular file. leftOut, where
+// given, receives the entries left out that are neither files nor folders.
+RunError listFolderFilesUnsized(const QString &folder, QList<ListedFile> &files, SetFolders *within = nullptr,
+                                QList<UncopiedEntry> *leftOut = nullptr);
 
 // Asks the files that are still unsized (size -1) for their sizes. A file that went away
 // since the listing counts as empty: its copy then fails and is reported.

@@ -1,5 +1,7 @@
 #include "nativepaths.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t EscapeBase = 0xDC00; // a byte b >= 0x80 that is no UTF-8 becomes EscapeBase + b
@@ -164,14 +166,45 @@ bool holdsUndecodableBytes(const QString &path)
     return false;
 }
 
+namespace {
+
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f;
+}
+
+// A control character in a name would break the one-line-per-file lists (a newline) or
+// the terminal that shows them (an escape): it shows as its C escape instead.
+QString controlEscaped(const QString &path)
+{
+    QString shown;
+    shown.reserve(path.size() + 8);
+    for (const QChar c : path) {
+        switch (c.unicode()) {
+        case '\n': shown += QStringLiteral("\\n"); break;
+        case '\t': shown += QStringLiteral("\\t"); break;
+        case '\r': shown += QStringLiteral("\\r"); break;
+        default:
+            if (isControl(c))
+                shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                shown += c;
+        }
+    }
+    return shown;
+}
+
+} // namespace
+
 QString displayedPath(const QString &path)
 {
+    const bool control = std::any_of(path.cbegin(), path.cend(), isControl);
     if (!holdsUndecodableBytes(path))
-        return path;
+        return control ? controlEscaped(path) : path;
     QString shown = path;
     for (qsizetype i = 0; i < path.size(); ++i) {
         if (isEscapedByteAt(path, i))
             shown[i] = QChar(QChar::ReplacementCharacter);
     }
-    return shown;
+    return control ? controlEscaped(shown) : shown;
 }

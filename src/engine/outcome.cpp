@@ -70,6 +70,30 @@ QString folderLeftOutText(const FolderLeftOut &folder)
            folder.reason;
 }
 
+QString fileLeftOutText(const FolderLeftOut &file)
+{
+    return QStringLiteral("Not copied: ") + displayedPath(file.path) + QStringLiteral(" - ") + file.reason;
+}
+
+QStringList leftOutLines(const SyncOutcome &outcome)
+{
+    QStringList lines;
+    for (const SkippedSet &skipped : outcome.skippedSets)
+        lines.append(skippedSetLogText(skipped));
+    for (const FolderLeftOut &folder : outcome.notEntered)
+        lines.append(folderLeftOutText(folder));
+    for (const FolderLeftOut &file : outcome.filesLeftOut)
+        lines.append(fileLeftOutText(file));
+    return lines;
+}
+
+QStringList failedRemovalLines(const SyncOutcome &outcome, int maxLines)
+{
+    const QString lines = linesCut(outcome.failedRemovals, maxLines, failedCopyLogText,
+                                   QStringLiteral("... and %1 more old revision(s) not removed."));
+    return lines.isEmpty() ? QStringList() : lines.split(QLatin1Char('\n'));
+}
+
 QString fileCountsLogText(const SyncOutcome &outcome)
 {
     if (!outcome.changedOnly)
@@ -102,10 +126,16 @@ QString failedCopiesCountText(qsizetype count)
     return QStringLiteral("%1 files could not be copied").arg(count);
 }
 
-QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines)
+QStringList failedCopyLines(const QList<FailedCopy> &failures, int maxLines)
 {
     const QString lines = linesCut(failures, maxLines, failedCopyLogText,
                                    QStringLiteral("... and %1 more file(s) not copied."));
+    return lines.isEmpty() ? QStringList() : lines.split(QLatin1Char('\n'));
+}
+
+QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines)
+{
+    const QString lines = failedCopyLines(failures, maxLines).join(QLatin1Char('\n'));
     if (lines.isEmpty())
         return lines;
     return failedCopiesCountText(failures.size()) + QStringLiteral("\n\n") + lines;
@@ -125,13 +155,10 @@ QString outcomeSummary(int code)
 
 QString outcomeDetails(const SyncOutcome &outcome, int maxLines)
 {
-    QStringList lines;
-    for (const SkippedSet &skipped : outcome.skippedSets)
-        lines.append(skippedSetLogText(skipped));
-    for (const FolderLeftOut &folder : outcome.notEntered)
-        lines.append(folderLeftOutText(folder));
+    QStringList lines = leftOutLines(outcome);
     if (!outcome.failures.isEmpty())
         lines.append(failedCopiesDetails(outcome.failures, maxLines));
+    lines.append(failedRemovalLines(outcome, maxLines));
     if (!outcome.removedRevisions.isEmpty())
         lines.append(removedRevisionsDetails(outcome.removedRevisions, maxLines));
     return lines.join(QLatin1Char('\n'));
@@ -164,8 +191,12 @@ void logOutcome(const SyncOutcome &outcome)
         logEvent(EventCode::SynchronizationError, skippedSetLogText(skipped));
     for (const FailedCopy &failure : outcome.failures)
         logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
+    for (const FailedCopy &failure : outcome.failedRemovals)
+        logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
     for (const FolderLeftOut &folder : outcome.notEntered)
         logEvent(EventCode::None, folderLeftOutText(folder));
+    for (const FolderLeftOut &file : outcome.filesLeftOut)
+        logEvent(EventCode::None, fileLeftOutText(file));
     if (const QString counts = fileCountsLogText(outcome); !counts.isEmpty())
         logEvent(EventCode::None, counts);
     if (const QString removed = removedRevisionsLogText(outcome); !removed.isEmpty())

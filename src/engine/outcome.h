@@ -67,6 +67,12 @@ struct SyncOutcome {
     // Folders inside a source tree that the run did not enter (links to folders, mount
     // points), with why; they do not fail the run.
     QList<FolderLeftOut> notEntered;
+    // What a source holds that is neither a file nor a folder (named pipes, sockets,
+    // devices, links to nothing), with what it is; never copied, not a failure either.
+    QList<FolderLeftOut> filesLeftOut;
+    // Old revisions the rules let go of that could not be removed: the copies are whole
+    // all the same, so these never count as files not copied.
+    QList<FailedCopy> failedRemovals;
 };
 
 // A few words for the result of a run, as the history shows it: "Completed successfully".
@@ -105,6 +111,8 @@ QString failedCopiesCountText(qsizetype count);
 // The failed copies for the details of the errors box: their count, an empty line, then one a
 // line with destination and reason, at most maxLines of them, then how many more there are.
 QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines = 300);
+// The same lines without their count, as a list.
+QStringList failedCopyLines(const QList<FailedCopy> &failures, int maxLines = 300);
 // The details of a run's failure box: the skipped sets, then the failed copies as above,
 // then the old revisions removed.
 QString outcomeDetails(const SyncOutcome &outcome, int maxLines = 300);
@@ -118,6 +126,14 @@ QString failedOutcomeNotificationText(const SyncOutcome &outcome);
 
 // "Not entered: /data/photos/link/ - a symbolic link to a folder is not entered".
 QString folderLeftOutText(const FolderLeftOut &folder);
+// "Not copied: /data/fifo - a named pipe".
+QString fileLeftOutText(const FolderLeftOut &file);
+
+// One line each, as the details, the log and folvex-sync show them: the sets skipped, the
+// folders not entered and the entries not copied, then the old revisions that could not be
+// removed.
+QStringList leftOutLines(const SyncOutcome &outcome);
+QStringList failedRemovalLines(const SyncOutcome &outcome, int maxLines = 300);
 
 // The lines a run's end writes to the event log: each skipped set and failed copy, the file
 // counts, the count of old revisions removed, then the outcome's own line.

@@ -11,13 +11,11 @@ RunHistoryEntry runHistoryEntry(const SyncOutcome &outcome, const QDateTime &sta
     entry.copied = outcome.files.copied;
     entry.unchanged = outcome.files.unchanged;
     entry.failed = int(outcome.failures.size());
-    // The lines of the details box, without its count of failed copies: the history states
-    // that count already.
-    const QString countLine = failedCopiesCountText(outcome.failures.size());
-    for (const QString &line : outcomeDetails(outcome).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        if (line != countLine)
-            entry.failedFiles.append(line);
-    }
+    entry.removed = int(outcome.removedRevisions.size());
+    // What went wrong or was left out, each kind from its own list: removals are no failed
+    // copies, and the history states the counts already.
+    entry.failedFiles = leftOutLines(outcome) + failedCopyLines(outcome.failures);
+    entry.failedRemovals = failedRemovalLines(outcome);
     return entry;
 }
 

@@ -114,7 +114,8 @@ bool SourceTreeWalk::next(TreeFolder &folder)
     if (m_toVisit.isEmpty())
         return false;
     folder.relative = m_toVisit.takeLast();
-    folder.error = listFolderFilesUnsized(m_source + folder.relative, folder.files, m_within);
+    folder.error =
+        listFolderFilesUnsized(m_source + folder.relative, folder.files, m_within, &folder.leftOut);
     if (folder.error.isError())
         return true;
     enterSubfolders(folder.relative);

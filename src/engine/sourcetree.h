@@ -38,6 +38,7 @@ struct TreeFolder {
     QString relative;
     QList<ListedFile> files;
     RunError error;
+    QList<UncopiedEntry> leftOut; // neither files nor folders
 };
 
 // Walks a set's source tree, parents before their subfolders, subfolders by name, holding

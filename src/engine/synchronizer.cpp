@@ -153,6 +153,11 @@ private:
     int showPlan(const SetPlan &plan);
     void retireOldRevisions(const SetPlan &plan, const QList<FailedCopy> &made);
     bool ask(const QString &question);
+    void tellLeftOut(const QString &folder, const QList<UncopiedEntry> &entries)
+    {
+        for (const UncopiedEntry &entry : entries)
+            m_outcome.filesLeftOut.append({folder + entry.name, entry.kind});
+    }
     void fail(const CopyJob &job, const QString &reason)
     {
         m_failures.append({job.source, job.destination, reason});
@@ -179,6 +184,7 @@ private:
     // The set's folders, reached from its top folders: nothing below them through a link.
     std::optional<SetFolders> m_sourceFolders;
     std::optional<SetFolders> m_destinationFolders;
+    QList<UncopiedEntry> m_topLeftOut; // of the set's source folder
 };
 
 QString folderOfDestination(const QString &destination)
@@ -249,7 +255,7 @@ std::optional<int> Run::checkSource(int number, const SyncSet &set, QList<Listed
 {
     bool exists = false;
     if (namesFolder(set.source)) {
-        listingError = listSourceFolder(set.source, listing);
+        listingError = listSourceFolder(set.source, listing, &m_topLeftOut);
         // A tree's files may all lie in its subfolders.
         exists = !listingError.isError() &&
                  (holdsNormalFile(listing) || (set.includeSubfolders && holdsSubfolder(set.source)));
@@ -264,7 +270,7 @@ std::optional<int> Run::checkSource(int number, const SyncSet &set, QList<Listed
     // answers leaves its set out, and the run tells so at its end.
     RunError missing;
     if (namesFolder(set.source)) {
-        missing = listingError = listSourceFolder(set.source, listing);
+        missing = listingError = listSourceFolder(set.source, listing, &m_topLeftOut);
         m_asked = false; // listed after the answer already
     } else {
         qint64 size = 0;
@@ -372,11 +378,12 @@ int Run::processSet(int number, const SyncSet &set)
     if (folderSource) {
         // The folder may have changed while a question waited for its answer.
         if (m_asked)
-            listingError = listSourceFolder(set.source, listing);
+            listingError = listSourceFolder(set.source, listing, &m_topLeftOut);
         if (listingError.isError()) {
             m_host.reportError(listingError);
             return listingError.number;
         }
+        tellLeftOut(set.source, m_topLeftOut);
         if (set.includeSubfolders)
             return processTree(number, set, destination, std::move(listing));
         // The listing goes as soon as it is filtered.
@@ -430,7 +437,7 @@ void Run::retireOldRevisions(const SetPlan &plan, const QList<FailedCopy> &made)
     const RetentionResult result = retirePlanRevisions(
         plan, made, m_rules, m_preview ? RetentionMode::Foresee : RetentionMode::Remove, m_stopNow);
     m_outcome.removedRevisions.append(result.removed);
-    m_failures.append(result.failures);
+    m_outcome.failedRemovals.append(result.failures);
     if (m_preview && m_rules.isOn())
         m_preview->showRemovals(result.removed);
 }
@@ -644,6 +651,7 @@ int Run::processTree(int number, const SyncSet &set, const QString &destination,
             failFolder(set, destination, refused);
         if (stopping())
             return Outcome::Cancelled;
+        tellLeftOut(set.source + folder.relative, folder.leftOut);
         if (folder.error.isError())
             failFolder(
                 set, destination,

@@ -192,12 +192,14 @@ RunError regularFileSize(const QString &sPath, qint64 &size)
     return RunError();
 }
 
-RunError listSourceFolder(const QString &folder, QList<ListedFile> &files)
+RunError listSourceFolder(const QString &folder, QList<ListedFile> &files, QList<UncopiedEntry> *leftOut)
 {
     files.clear();
+    if (leftOut)
+        leftOut->clear();
     if (!isAbsolute(folder))
         return runError(ErrorNumber::PathNotFound, folder);
-    return listFolderFilesUnsized(folder, files);
+    return listFolderFilesUnsized(folder, files, nullptr, leftOut);
 }
 
 bool holdsNormalFile(const QList<ListedFile> &listing)

@@ -19,7 +19,9 @@ RunError regularFileSize(const QString &sPath, qint64 &size);
 
 // The files directly inside a folder source; a relative path is a folder that is not found.
 // Their sizes are not read yet (see sizeListedFiles): most may be filtered out.
-RunError listSourceFolder(const QString &folder, QList<ListedFile> &files);
+// leftOut, where given, receives what is neither a file nor a folder.
+RunError listSourceFolder(const QString &folder, QList<ListedFile> &files,
+                          QList<UncopiedEntry> *leftOut = nullptr);
 
 // A folder source passes the source test when it holds a file that is not hidden.
 bool holdsNormalFile(const QList<ListedFile> &listing);

@@ -175,8 +175,9 @@ private slots:
                               QStringLiteral("b_2.txt")}));
     }
 
-    // A revision that cannot be removed is a failure with its reason; the others go.
-    void failedRemovalIsAFailure()
+    // A revision that cannot be removed is told with its reason, apart from the copies: it is
+    // no file not copied, and the set's copy is complete. The others go.
+    void failedRemovalIsToldApart()
     {
         SyncFolders dirs;
         revisionsOfA(dirs, 3);
@@ -191,9 +192,12 @@ private slots:
                             settingsWithoutWarnings(), host);
         makeImmutable(stuck, false);
 
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
-        QCOMPARE(outcome.failures.size(), 1);
-        const FailedCopy failure = outcome.failures.first();
+        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.failures.size(), 0);
+        QCOMPARE(outcome.sets.size(), 1);
+        QVERIFY(outcome.sets.first().complete);
+        QCOMPARE(outcome.failedRemovals.size(), 1);
+        const FailedCopy failure = outcome.failedRemovals.first();
         QVERIFY(failure.removal);
         QCOMPARE(failure.destination, stuck);
         QVERIFY2(failure.reason.contains(QStringLiteral("not permitted")), qPrintable(failure.reason));

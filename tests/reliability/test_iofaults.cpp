@@ -4,6 +4,7 @@
 #include "previoussaves.h"
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
+#include "runrecord.h"
 #include "scriptedmessageboxes.h"
 #include "settingsstore.h"
 #include "synchronizer.h"
@@ -230,6 +231,37 @@ private slots:
 
     // A read error in the settings file is no end of it: what was read is not the whole
     // file, and a value saved over it would take the place of all the others.
+    // An old revision the rules let go of that cannot be removed is no file not copied:
+    // the set's copies are whole, the set is complete, and the history keeps the removal
+    // apart from the failed copies.
+    void failedRemovalIsNoFailedCopy()
+    {
+        SKIP_UNLESS_FAULTS_INJECTABLE();
+        const CopiedFolders folders;
+        SyncSet set = makeSet(folders.source, folders.destination, true);
+        set.keepRevisionsAtMost = 1;
+        const FaultOffAtEnd off("posix/io/dir/unlink");
+        FaultInjection::enable("posix/io/dir/unlink", EPERM);
+        ScriptedSyncHost host;
+        const SyncOutcome outcome = synchronizeSets({set}, settingsWithoutWarnings(), host);
+        FaultInjection::disable("posix/io/dir/unlink");
+
+        QVERIFY2(outcome.failures.isEmpty(), qPrintable(outcome.failures.value(0).reason));
+        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.failedRemovals.size(), names.size());
+        QVERIFY(outcome.failedRemovals.first().reason.contains(reasonText(EPERM)));
+        QCOMPARE(outcome.sets.size(), 1);
+        QVERIFY(outcome.sets.first().complete);
+        const RunHistoryEntry entry = runHistoryEntry(outcome, {}, {}, RunTrigger::Button);
+        QCOMPARE(entry.failed, 0);
+        QCOMPARE(entry.failedFiles, QStringList());
+        QCOMPARE(entry.failedRemovals.size(), names.size());
+        QVERIFY(
+            entry.failedRemovals.first().startsWith(QStringLiteral("Could not remove the old revision ")));
+        for (const QString &name : names)
+            QCOMPARE(SyncFolders::read(folders.destination + name), content(name, 1));
+    }
+
     void readErrorKeepsTheSettingsFile()
     {
         SKIP_UNLESS_FAULTS_INJECTABLE();
