@@ -1,4 +1,5 @@
 #include "destinationdrive.h"
+#include "ordinaryuser.h"
 #include "reliabilitysupport.h"
 #include "scratchmount.h"
 #include "synchronizer.h"
@@ -100,6 +101,8 @@ public:
         return !m_mounted;
     }
     QString folder() const { return m_mountPoint + QLatin1Char('/'); }
+    QString image() const { return m_image; }
+    QString loopDevice() const { return m_loops.isEmpty() ? QString() : m_loops.last(); }
     QString lastError() const { return m_error; }
 
 private:
@@ -205,7 +208,6 @@ private slots:
         RunState history;
         QCOMPARE(runAndLearn(set, asking, host, history).code, Outcome::Success);
         const FileSystemIdentity first = history.sets.first().fileSystem;
-        QVERIFY2(!first.uuid.isEmpty(), qPrintable(first.source));
         const dev_t firstDevice = deviceOf(drive.folder());
 
         // Mounted again on another device: for fusefat after another FUSE mount took the
@@ -224,12 +226,13 @@ private slots:
 
         // Formatted again: asked about, and declined; with the warning off, refused.
         QVERIFY2(drive.unmount() && drive.format() && drive.mount(), qPrintable(drive.lastError()));
-        const QString now = fileSystemIdentityOf(drive.folder()).uuid;
-        QVERIFY(!now.isEmpty() && now != first.uuid);
-        const QString reason = QStringLiteral("UUID %1 then, %2 now").arg(first.uuid, now);
         const SyncOutcome declined = runAndLearn(set, asking, host, history);
         QCOMPARE(declined.code, Outcome::WarningDeclined);
         QCOMPARE(host.questions, QStringList{destinationQuestionText(set.destination)});
+        const QString now = fileSystemIdentityOf(drive.folder()).uuid;
+        QVERIFY2(!first.uuid.isEmpty() && !now.isEmpty() && now != first.uuid,
+                 qPrintable(first.uuid + " " + now));
+        const QString reason = QStringLiteral("UUID %1 then, %2 now").arg(first.uuid, now);
         QVERIFY2(declined.sets.first().failureReason.contains(reason),
                  qPrintable(declined.sets.first().failureReason));
         const SyncOutcome refused = runAndLearn(set, settingsWithoutWarnings(), host, history);
@@ -237,6 +240,13 @@ private slots:
         QCOMPARE(refused.failures.size(), 1);
         QVERIFY2(refused.failures.first().reason.contains(reason),
                  qPrintable(refused.failures.first().reason));
+        if (kind != Drive::Fusefat) {
+            // A user who may not read the loop device reads the image behind it.
+            QVERIFY(AsOrdinaryUser::open(QFileInfo(drive.image()).path(), drive.image(), false));
+            const AsOrdinaryUser user;
+            QVERIFY(!QFile(drive.loopDevice()).open(QIODevice::ReadOnly));
+            QCOMPARE(fileSystemIdentityOf(drive.folder()).uuid, now);
+        }
         QVERIFY(!QFile::exists(drive.folder() + QStringLiteral("a.txt")));
     }
 };
