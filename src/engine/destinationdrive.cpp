@@ -102,16 +102,22 @@ FileSystemIdentity fileSystemIdentityOf(const QString &folder, const QString &mo
         identity.fsid = QStringLiteral("%1:%2")
                             .arg(quint32(words[0]), 8, 16, QLatin1Char('0'))
                             .arg(quint32(words[1]), 8, 16, QLatin1Char('0'));
-    // The mount that holds the folder: the deepest mount point above it, and of those
-    // mounted on the same point the last, which covers the others. Not found by the device
-    // number, which a btrfs subvolume does not share with its mount.
+    // The mount that holds the folder, of those whose mount point lies above it: one of the
+    // folder's device first (a mount over a parent folder hides the mounts below it), then
+    // the deepest, then the last mounted. None may have that device: a btrfs subvolume has a
+    // device number of its own.
     const QString path = cleanPath(QFileInfo(folder).canonicalFilePath());
     const Mount *holder = nullptr;
     const QList<Mount> mounts = readMountInfo(mountInfoPath);
-    for (const Mount &mount : mounts)
-        if (liesUnder(path, mount.mountPoint) &&
-            (!holder || mount.mountPoint.size() >= holder->mountPoint.size()))
+    for (const Mount &mount : mounts) {
+        if (!liesUnder(path, mount.mountPoint))
+            continue;
+        const bool own = mount.device == identity.device;
+        const bool holderOwn = holder && holder->device == identity.device;
+        if (!holder || (own && !holderOwn) ||
+            (own == holderOwn && mount.mountPoint.size() >= holder->mountPoint.size()))
             holder = &mount;
+    }
     if (holder) {
         identity.mountPoint = holder->mountPoint;
         identity.type = holder->type;

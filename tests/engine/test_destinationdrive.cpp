@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace {
 
 const QString UuidA = QStringLiteral("11111111-2222-3333-4444-555555555555");
@@ -110,7 +113,8 @@ void TestDestinationDrive::identitiesCompare()
 
 // The destination folder is the mount point of the lines of two mount tables, one read at
 // the last complete copy and one now; {dest}, {imageA} (an image with UUID A), {copyOfA}
-// (another image with UUID A) and {imageB} stand for paths of the test. With reformat the
+// (another image with UUID A) and {imageB} stand for paths of the test, {parent} for the
+// folder above {dest} and {device} for the device number the folder really has. With reformat the
 // image of A is made again with UUID B between the two.
 void TestDestinationDrive::mountTablesCompare_data()
 {
@@ -143,6 +147,13 @@ void TestDestinationDrive::mountTablesCompare_data()
     QTest::newRow("device node renamed, nothing readable")
         << image.arg("8:17", "vfat", "/dev/folvex-test-sdb1")
         << image.arg("8:33", "vfat", "/dev/folvex-test-sdc1") << false << QString();
+    QTest::newRow("a mount over the parent folder hides the one below")
+        << image.arg("{device}", "fuse", "{imageA}").replace("{dest}", "{parent}")
+        << image.arg("7:9", "fuse", "{imageB}") + "\n" +
+               image.arg("{device}", "fuse", "{imageA}")
+                   .replace("{dest}", "{parent}")
+                   .replace("40 22", "41 22")
+        << false << QString();
     QTest::newRow("disk not mounted: the system disk")
         << image.arg("7:0", "ext2", "{imageA}") << QString() << false
         << "mounted at {dest} then, / now; ext2 then, overlay now";
@@ -159,15 +170,21 @@ void TestDestinationDrive::mountTablesCompare()
     const QString imageA = f.file("a.img", ext2Image(UuidA));
     const QString copyOfA = f.file("copy of a.img", ext2Image(UuidA));
     const QString imageB = f.file("b.img", ext2Image(UuidB));
+    struct stat st {
+    };
+    QCOMPARE(::stat(QFile::encodeName(dest).constData(), &st), 0);
     const auto filledIn = [&](QString text) {
         return text.replace(QStringLiteral("{dest}"), dest)
+            .replace(QStringLiteral("{parent}"), QFileInfo(dest).path())
+            .replace(QStringLiteral("{device}"),
+                     QStringLiteral("%1:%2").arg(major(st.st_dev)).arg(minor(st.st_dev)))
             .replace(QStringLiteral("{imageA}"), imageA)
             .replace(QStringLiteral("{copyOfA}"),
                      QString(copyOfA).replace(QLatin1Char(' '), QStringLiteral("\\040")))
             .replace(QStringLiteral("{imageB}"), imageB);
     };
     const auto table = [&](const QString &name, const QString &line) {
-        return f.file(name, "22 1 8:1 / / rw - overlay overlay rw\n" + filledIn(line).toUtf8() + '\n');
+        return f.file(name, "22 1 259:999 / / rw - overlay overlay rw\n" + filledIn(line).toUtf8() + '\n');
     };
     const FileSystemIdentity before = fileSystemIdentityOf(dest, table("then", then));
     if (reformat)
@@ -187,7 +204,7 @@ void TestDestinationDrive::imageOfAFuseDriverThatNamesNone()
     const QString image = f.file("stick.img", ext2Image(UuidA));
     const QString log = f.file("driver.log", ext2Image(UuidB));
     const QString plain = f.file("settings.txt", "plain");
-    const QString table = f.file("mountinfo", "22 1 8:1 / / rw - overlay overlay rw\n40 22 0:40 / " +
+    const QString table = f.file("mountinfo", "22 1 259:999 / / rw - overlay overlay rw\n40 22 0:40 / " +
                                                   dest.toUtf8() + " rw - fuse.fusefat fusefat rw\n");
     QProcess driver;
     driver.start(QStringLiteral("bash"),
