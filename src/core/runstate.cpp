@@ -35,14 +35,15 @@ QJsonObject identityObject(const FileSystemIdentity &identity)
             {QStringLiteral("fsid"), identity.fsid},
             {QStringLiteral("device"), identity.device},
             {QStringLiteral("type"), identity.type},
-            {QStringLiteral("mountPoint"), identity.mountPoint}};
+            {QStringLiteral("mountPoint"), identity.mountPoint},
+            {QStringLiteral("source"), identity.source}};
 }
 
 FileSystemIdentity identityFrom(const QJsonObject &o)
 {
-    return {o.value(QStringLiteral("uuid")).toString(), o.value(QStringLiteral("fsid")).toString(),
-            o.value(QStringLiteral("device")).toString(), o.value(QStringLiteral("type")).toString(),
-            o.value(QStringLiteral("mountPoint")).toString()};
+    return {o.value(QStringLiteral("uuid")).toString(),       o.value(QStringLiteral("fsid")).toString(),
+            o.value(QStringLiteral("device")).toString(),     o.value(QStringLiteral("type")).toString(),
+            o.value(QStringLiteral("mountPoint")).toString(), o.value(QStringLiteral("source")).toString()};
 }
 
 QJsonObject setObject(const SetHistory &set)
@@ -120,15 +121,6 @@ QString homeFolder()
 QString triggerText(RunTrigger trigger)
 {
     return QLatin1String(TriggerNames[int(trigger)]);
-}
-
-bool FileSystemIdentity::sameAs(const FileSystemIdentity &other) const
-{
-    if (!uuid.isEmpty() && !other.uuid.isEmpty())
-        return uuid == other.uuid;
-    if (!fsid.isEmpty() && !other.fsid.isEmpty())
-        return fsid == other.fsid;
-    return device == other.device;
 }
 
 const SetHistory *RunState::findSet(const QString &source, const QString &destination) const

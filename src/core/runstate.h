@@ -14,18 +14,19 @@ enum class RunTrigger { Button, Tray, Schedule, FolvexSync };
 // In words, as the history keeps and shows it: "button", "tray", "schedule", "folvex-sync".
 QString triggerText(RunTrigger trigger);
 
-// The file system a destination lay on. Two identities are the same file system when both
-// know a UUID and it matches; otherwise when both know the statfs id and it matches;
-// otherwise when the device numbers match.
+// The file system a destination lay on, as learnt at a complete copy. Which of these tell two
+// file systems apart, and when, is the destination check's business; fsid and device are
+// kept for older records, but they change with every remount and so never decide alone.
 struct FileSystemIdentity {
-    QString uuid;       // of the mounted device, where the system names one
+    QString uuid;       // the UUID (FAT and exFAT: the volume serial) its file system carries
     QString fsid;       // statfs f_fsid, in hex; empty when the file system gives none
     QString device;     // st_dev as "major:minor"
-    QString type;       // the mount's file-system type, for people reading it
+    QString type;       // the mount's file-system type
     QString mountPoint; // where it was mounted
+    QString source;     // what it was mounted from: the image behind a loop device, or the
+                        // source the mount table names (a share, "tmpfs"); empty in older records
 
     bool isKnown() const { return !uuid.isEmpty() || !fsid.isEmpty() || !device.isEmpty(); }
-    bool sameAs(const FileSystemIdentity &other) const;
 };
 
 // What one run found out about one set. A set is complete when every file was copied or

@@ -1,5 +1,7 @@
 #include "destinationdrive.h"
 
+#include "mountorigin.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,29 +69,17 @@ QString cleanPath(const QString &path)
     return QDir::cleanPath(path);
 }
 
-// The UUID under which /dev/disk/by-uuid names the device source.
-QString uuidOfDevice(const QString &source)
+// A device node's name is no mark of a drive: the kernel hands out sdb, sdc, loop0, loop1
+// in the order the drives come.
+bool namesDrive(const QString &source)
 {
-    if (!source.startsWith(QLatin1String("/dev/")))
-        return QString();
-    const QString device = QFileInfo(source).canonicalFilePath();
-    const QDir byUuid(QStringLiteral("/dev/disk/by-uuid"));
-    for (const QFileInfo &link : byUuid.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
-        if (!device.isEmpty() && link.canonicalFilePath() == device)
-            return link.fileName();
-    return QString();
+    return !source.isEmpty() && !source.startsWith(QLatin1String("/dev/"));
 }
 
-// How a person tells the file system: where it was mounted, and from what.
-QString describe(const FileSystemIdentity &identity)
+// "what then, what now", for one thing in which two identities differ.
+QString thenAndNow(const QString &what, const QString &then, const QString &now)
 {
-    QString text =
-        identity.mountPoint.isEmpty() ? QStringLiteral("device ") + identity.device : identity.mountPoint;
-    if (!identity.uuid.isEmpty())
-        text += QStringLiteral(", UUID ") + identity.uuid;
-    else if (!identity.type.isEmpty())
-        text += QStringLiteral(", ") + identity.type;
-    return text;
+    return QStringLiteral("%1%2 then, %3 now").arg(what, then, now);
 }
 
 } // namespace
@@ -112,20 +102,53 @@ FileSystemIdentity fileSystemIdentityOf(const QString &folder, const QString &mo
         identity.fsid = QStringLiteral("%1:%2")
                             .arg(quint32(words[0]), 8, 16, QLatin1Char('0'))
                             .arg(quint32(words[1]), 8, 16, QLatin1Char('0'));
-    // The mount of that device whose mount point holds the folder most closely.
+    // The mount that holds the folder, of those whose mount point lies above it: one of the
+    // folder's device first (a mount over a parent folder hides the mounts below it), then
+    // the deepest, then the last mounted. None may have that device: a btrfs subvolume has a
+    // device number of its own.
     const QString path = cleanPath(QFileInfo(folder).canonicalFilePath());
-    const Mount *best = nullptr;
+    const Mount *holder = nullptr;
     const QList<Mount> mounts = readMountInfo(mountInfoPath);
-    for (const Mount &mount : mounts)
-        if (mount.device == identity.device && liesUnder(path, mount.mountPoint) &&
-            (!best || mount.mountPoint.size() > best->mountPoint.size()))
-            best = &mount;
-    if (best) {
-        identity.mountPoint = best->mountPoint;
-        identity.type = best->type;
-        identity.uuid = uuidOfDevice(best->source);
+    for (const Mount &mount : mounts) {
+        if (!liesUnder(path, mount.mountPoint))
+            continue;
+        const bool own = mount.device == identity.device;
+        const bool holderOwn = holder && holder->device == identity.device;
+        if (!holder || (own && !holderOwn) ||
+            (own == holderOwn && mount.mountPoint.size() >= holder->mountPoint.size()))
+            holder = &mount;
+    }
+    if (holder) {
+        identity.mountPoint = holder->mountPoint;
+        identity.type = holder->type;
+        const MountOrigin origin = originOfMount(holder->source, holder->type, holder->mountPoint);
+        identity.source = origin.source;
+        identity.uuid = origin.uuid;
     }
     return identity;
+}
+
+QString fileSystemDifference(const FileSystemIdentity &then, const FileSystemIdentity &now)
+{
+    // A UUID is read from the file system itself: the same one is the same drive, on
+    // whichever device it is mounted now; another is another drive, or the same reformatted.
+    if (!then.uuid.isEmpty() && !now.uuid.isEmpty())
+        return then.uuid.compare(now.uuid, Qt::CaseInsensitive) == 0
+                   ? QString()
+                   : thenAndNow(QStringLiteral("UUID "), then.uuid, now.uuid);
+    // Without two UUIDs only what stays the same over a remount is compared; device
+    // numbers and statfs ids do not, so they never tell a difference.
+    QStringList differences;
+    if (!then.mountPoint.isEmpty() && !now.mountPoint.isEmpty() && then.mountPoint != now.mountPoint)
+        differences.append(thenAndNow(QStringLiteral("mounted at "), then.mountPoint, now.mountPoint));
+    if (!then.type.isEmpty() && !now.type.isEmpty() && then.type != now.type)
+        differences.append(thenAndNow(QString(), then.type, now.type));
+    // Where one side has a UUID its source was resolved to an image and the other's maybe
+    // not, so sources are compared only between two file systems that carry none.
+    if (then.uuid.isEmpty() && now.uuid.isEmpty() && namesDrive(then.source) && namesDrive(now.source) &&
+        then.source != now.source)
+        differences.append(thenAndNow(QStringLiteral("mounted from "), then.source, now.source));
+    return differences.join(QStringLiteral("; "));
 }
 
 QString unmountedFstabMountPoint(const QString &path, const QString &fstabPath, const QString &mountInfoPath)
@@ -161,9 +184,11 @@ QString destinationDriveMismatch(const QString &folder, const FileSystemIdentity
 {
     if (!unmountedMountPoint.isEmpty())
         return QStringLiteral("The disk of %1 is not mounted at %2").arg(folder, unmountedMountPoint);
-    if (remembered.isKnown() && current.isKnown() && !remembered.sameAs(current))
-        return QStringLiteral(
-                   "%1 lies on another file system than at its last complete copy (%2 then, %3 now)")
-            .arg(folder, describe(remembered), describe(current));
-    return QString();
+    if (!remembered.isKnown() || !current.isKnown())
+        return QString();
+    const QString difference = fileSystemDifference(remembered, current);
+    if (difference.isEmpty())
+        return QString();
+    return QStringLiteral("%1 lies on another file system than at its last complete copy (%2)")
+        .arg(folder, difference);
 }

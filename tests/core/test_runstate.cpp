@@ -44,8 +44,7 @@ private slots:
     void staleSets();
     void relativeTimes_data();
     void relativeTimes();
-    void fileSystemsCompare_data();
-    void fileSystemsCompare();
+    void olderStoreWithoutMountSource();
 };
 
 void TestRunState::roundTrip()
@@ -67,7 +66,8 @@ void TestRunState::roundTrip()
                             true,
                             QString(),
                             {QStringLiteral("u-1"), QStringLiteral("f"), QStringLiteral("8:1"),
-                             QStringLiteral("ext4"), QStringLiteral("/media/disk")}};
+                             QStringLiteral("ext4"), QStringLiteral("/media/disk"),
+                             QStringLiteral("/srv/disk.img")}};
     state.addRun(entry, {facts}, {makeSet(1, QStringLiteral("/src/"), QStringLiteral("/dst/"))});
     QVERIFY(!saveRunState(state).isError());
 
@@ -91,6 +91,7 @@ void TestRunState::roundTrip()
     QCOMPARE(set->lastComplete, entry.end);
     QCOMPARE(set->fileSystem.uuid, QStringLiteral("u-1"));
     QCOMPARE(set->fileSystem.mountPoint, QStringLiteral("/media/disk"));
+    QCOMPARE(set->fileSystem.source, QStringLiteral("/srv/disk.img"));
     QVERIFY(runStateFilePath().startsWith(config.stateHome() + QStringLiteral("/Harbelin/Folvex/")));
 }
 
@@ -243,30 +244,26 @@ void TestRunState::relativeTimes()
     QCOMPARE(exactTimeText(Noon), QStringLiteral("2026-12-13 12:00:00"));
 }
 
-void TestRunState::fileSystemsCompare_data()
+// A store written before the mount source was kept: its sets load with what they hold, and
+// an empty source.
+void TestRunState::olderStoreWithoutMountSource()
 {
-    QTest::addColumn<QStringList>("a"); // uuid, fsid, device
-    QTest::addColumn<QStringList>("b");
-    QTest::addColumn<bool>("same");
-    QTest::newRow("same uuid, other device")
-        << QStringList{"u1", "f1", "7:1"} << QStringList{"u1", "f2", "7:2"} << true;
-    QTest::newRow("other uuid") << QStringList{"u1", "f1", "7:1"} << QStringList{"u2", "f1", "7:1"} << false;
-    QTest::newRow("no uuid, same fsid")
-        << QStringList{"", "f1", "0:50"} << QStringList{"u2", "f1", "0:51"} << true;
-    QTest::newRow("no uuid, other fsid")
-        << QStringList{"", "f1", "8:1"} << QStringList{"", "f2", "8:1"} << false;
-    QTest::newRow("device only") << QStringList{"", "", "0:50"} << QStringList{"", "", "0:51"} << false;
-}
-
-void TestRunState::fileSystemsCompare()
-{
-    QFETCH(QStringList, a);
-    QFETCH(QStringList, b);
-    QFETCH(bool, same);
-    const FileSystemIdentity x{a[0], a[1], a[2], {}, {}};
-    const FileSystemIdentity y{b[0], b[1], b[2], {}, {}};
-    QCOMPARE(x.sameAs(y), same);
-    QCOMPARE(y.sameAs(x), same);
+    const QByteArray json = R"({"version": 1, "created": "2026-12-01T10:00:00Z", "nextDue": "",
+        "staleNoticeDay": "", "runs": [],
+        "sets": [{"source": "/src/", "destination": "/dst/", "firstSeen": "2026-12-01T10:00:00Z",
+                  "lastComplete": "2026-12-02T10:00:00Z", "lastFailure": "", "failureReason": "",
+                  "fileSystem": {"uuid": "", "fsid": "", "device": "0:52", "type": "fuse.fusefat",
+                                 "mountPoint": "/media/stick"}}]})";
+    RunState state;
+    QVERIFY(runStateFromJson(json, state));
+    const SetHistory *set = state.findSet(QStringLiteral("/src/"), QStringLiteral("/dst/"));
+    QVERIFY(set);
+    QCOMPARE(set->lastComplete, QDateTime(QDate(2026, 12, 2), QTime(10, 0), Qt::UTC).toLocalTime());
+    QCOMPARE(set->fileSystem.device, QStringLiteral("0:52"));
+    QCOMPARE(set->fileSystem.type, QStringLiteral("fuse.fusefat"));
+    QCOMPARE(set->fileSystem.mountPoint, QStringLiteral("/media/stick"));
+    QCOMPARE(set->fileSystem.source, QString());
+    QVERIFY(set->fileSystem.isKnown());
 }
 
 QTEST_GUILESS_MAIN(TestRunState)

@@ -9,8 +9,8 @@ namespace {
 
 // A file system no destination of these tests lies on.
 const FileSystemIdentity Elsewhere{QStringLiteral("not-this-disk"), QStringLiteral("00000000:00000001"),
-                                   QStringLiteral("250:250"), QStringLiteral("ext4"),
-                                   QStringLiteral("/media/gone")};
+                                   QStringLiteral("250:250"),       QStringLiteral("ext4"),
+                                   QStringLiteral("/media/gone"),   QStringLiteral("/srv/gone.img")};
 
 RunState historyWith(const SyncSet &set, const FileSystemIdentity &identity)
 {
@@ -68,7 +68,7 @@ void TestRunFacts::factsOfEachSetReached()
     QVERIFY(outcome.sets[0].complete);
     QVERIFY(outcome.sets[0].failureReason.isEmpty());
     QVERIFY(outcome.sets[0].fileSystem.isKnown());
-    QCOMPARE(outcome.sets[0].fileSystem.sameAs(fileSystemIdentityOf(into)), true);
+    QCOMPARE(fileSystemDifference(outcome.sets[0].fileSystem, fileSystemIdentityOf(into)), QString());
     QVERIFY(!outcome.sets[1].complete);
     QVERIFY(outcome.sets[1].failureReason.startsWith(QStringLiteral("1 file(s) not copied: ")));
     QCOMPARE(outcome.sets[1].source, f.path("bad/"));
@@ -135,7 +135,8 @@ void TestRunFacts::otherFileSystemIsAMissingDisk()
     QCOMPARE(outcome.sets.size(), 1);
     QCOMPARE(outcome.sets[0].complete, written);
     if (written) // the new file system is what the history keeps from now on
-        QVERIFY(outcome.sets[0].fileSystem.sameAs(fileSystemIdentityOf(destination)));
+        QCOMPARE(fileSystemDifference(outcome.sets[0].fileSystem, fileSystemIdentityOf(destination)),
+                 QString());
     else
         QVERIFY(outcome.sets[0].failureReason.contains(QStringLiteral("another file system")));
 
@@ -206,8 +207,8 @@ void TestRunFacts::identityOfAFolder()
     QVERIFY(here.isKnown());
     QVERIFY(!here.device.isEmpty());
     QVERIFY(!here.mountPoint.isEmpty());
-    QVERIFY(here.sameAs(fileSystemIdentityOf(f.folder("b"))));
-    QVERIFY(!here.sameAs(Elsewhere));
+    QCOMPARE(fileSystemDifference(here, fileSystemIdentityOf(f.folder("b"))), QString());
+    QVERIFY(!fileSystemDifference(Elsewhere, here).isEmpty());
     QVERIFY(!fileSystemIdentityOf(f.path("not-there/")).isKnown());
 }
 
