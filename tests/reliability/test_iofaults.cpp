@@ -6,6 +6,7 @@
 #include "reliabilitysupport.h"
 #include "scriptedmessageboxes.h"
 #include "settingsstore.h"
+#include "skippedtests.h"
 #include "synchronizer.h"
 #include "syncset.h"
 #include "synctestsupport.h"
@@ -279,5 +280,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIoFaults)
+FOLVEX_TEST_GUILESS_MAIN(TestIoFaults)
 #include "test_iofaults.moc"
