@@ -1,5 +1,6 @@
 #include "scratchmount.h"
 #include "settingsstore.h"
+#include "skippedtests.h"
 #include "tempconfig.h"
 
 #include <QProcess>
@@ -117,5 +118,5 @@ void TestFolvex::withoutAnyRuntimeFolderItSaysWhy()
     QVERIFY(config.logLines().isEmpty()); // it never started
 }
 
-QTEST_GUILESS_MAIN(TestFolvex)
+FOLVEX_TEST_GUILESS_MAIN(TestFolvex)
 #include "test_folvex.moc"

@@ -1,5 +1,6 @@
 #include "rawfiles.h"
 #include "scratchmount.h"
+#include "skippedtests.h"
 #include "syncprocess.h"
 
 #include <QScopeGuard>
@@ -49,5 +50,5 @@ void TestFolvexSyncNames::nameThatIsNotUtf8IsShownWithAReplacementCharacter()
     QCOMPARE(TempConfig::readFile(mount.folder() + QStringLiteral("good.txt")), QByteArray("good"));
 }
 
-QTEST_GUILESS_MAIN(TestFolvexSyncNames)
+FOLVEX_TEST_GUILESS_MAIN(TestFolvexSyncNames)
 #include "test_folvexsync_names.moc"

@@ -1,5 +1,6 @@
 #include "exitstatus.h"
 #include "scratchmount.h"
+#include "skippedtests.h"
 #include "syncprocess.h"
 #include "userlock.h"
 
@@ -124,5 +125,5 @@ void TestFolvexSyncRuntime::withoutAnyEnvironmentTheSetsAreFoundInTheHomeFolder(
     QCOMPARE(TempConfig::readFile(copy), QByteArray("alpha"));
 }
 
-QTEST_GUILESS_MAIN(TestFolvexSyncRuntime)
+FOLVEX_TEST_GUILESS_MAIN(TestFolvexSyncRuntime)
 #include "test_folvexsync_runtime.moc"

@@ -1,4 +1,5 @@
 #include "scratchmount.h"
+#include "skippedtests.h"
 #include "syncprocess.h"
 #include "treesnapshot.h"
 
@@ -149,5 +150,5 @@ void TestFolvexSyncTrees::foldersNotEnteredArePrinted()
              (QStringList{QStringLiteral("b"), QStringLiteral("x.txt")}));
 }
 
-QTEST_GUILESS_MAIN(TestFolvexSyncTrees)
+FOLVEX_TEST_GUILESS_MAIN(TestFolvexSyncTrees)
 #include "test_folvexsync_trees.moc"

@@ -1,6 +1,7 @@
 #include "exitstatus.h"
 #include "runstate.h"
 #include "scratchmount.h"
+#include "skippedtests.h"
 #include "syncprocess.h"
 
 #include <QTest>
@@ -99,5 +100,5 @@ void TestFolvexSyncUnmountedDisk::unmountedFstabEntryIsAMissingDisk()
                 .failureReason.contains(QStringLiteral("is not mounted at")));
 }
 
-QTEST_GUILESS_MAIN(TestFolvexSyncUnmountedDisk)
+FOLVEX_TEST_GUILESS_MAIN(TestFolvexSyncUnmountedDisk)
 #include "test_folvexsync_unmounteddisk.moc"

@@ -34,6 +34,7 @@ class TestRunState : public QObject
     Q_OBJECT
 private slots:
     void roundTrip();
+    void keepsTheNewestRunsFirst_data();
     void keepsTheNewestRunsFirst();
     void setsAreKnownByWhatTheyCopy();
     void damagedStoreIsSetAside_data();
@@ -95,14 +96,27 @@ void TestRunState::roundTrip()
     QVERIFY(runStateFilePath().startsWith(config.stateHome() + QStringLiteral("/Harbelin/Folvex/")));
 }
 
+// The history keeps the last 100 runs: the numbers stand here, not the program's own constant.
+void TestRunState::keepsTheNewestRunsFirst_data()
+{
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("105 runs") << 105 << 100;
+    QTest::newRow("101 runs") << 101 << 100;
+    QTest::newRow("100 runs") << 100 << 100;
+    QTest::newRow("99 runs") << 99 << 99;
+}
+
 void TestRunState::keepsTheNewestRunsFirst()
 {
+    QFETCH(int, added);
+    QFETCH(int, kept);
     RunState state;
-    for (int i = 0; i < KeptRuns + 5; ++i)
+    for (int i = 0; i < added; ++i)
         state.addRun(run(Noon.addSecs(i * 60)), {}, {});
-    QCOMPARE(state.runs.size(), KeptRuns);
-    QCOMPARE(state.runs.first().start, Noon.addSecs((KeptRuns + 4) * 60));
-    QCOMPARE(state.runs.last().start, Noon.addSecs(5 * 60));
+    QCOMPARE(state.runs.size(), kept);
+    QCOMPARE(state.runs.first().start, Noon.addSecs((added - 1) * 60));
+    QCOMPARE(state.runs.last().start, Noon.addSecs((added - kept) * 60));
 }
 
 void TestRunState::setsAreKnownByWhatTheyCopy()

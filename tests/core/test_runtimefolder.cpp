@@ -1,5 +1,6 @@
 #include "ordinaryuser.h"
 #include "runtimefolder.h"
+#include "skippedtests.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -263,5 +264,5 @@ void TestRuntimeFolder::systemPlacesAreFixed()
     QCOMPARE(unset.fromEnvironment, QString());
 }
 
-QTEST_GUILESS_MAIN(TestRuntimeFolder)
+FOLVEX_TEST_GUILESS_MAIN(TestRuntimeFolder)
 #include "test_runtimefolder.moc"

@@ -4,6 +4,7 @@
 #include "formsettings.h"
 #include "guimessageboxes.h"
 #include "messageboxservice.h"
+#include "skippedtests.h"
 #include "tempconfig.h"
 #include "xwindows.h"
 
@@ -264,5 +265,5 @@ void TestWindowManager::titleBarsOfferOnlyWhatWorks()
                  qPrintable(QLatin1String(action) + QStringLiteral(" offered: ") + actions.join(' ')));
 }
 
-QTEST_MAIN(TestWindowManager)
+FOLVEX_TEST_MAIN(TestWindowManager)
 #include "test_windowmanager.moc"

@@ -1,5 +1,6 @@
 #include "drivestatus.h"
 #include "rawfiles.h"
+#include "skippedtests.h"
 
 #include <QStorageInfo>
 #include <QTest>
@@ -105,5 +106,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDriveStatus)
+FOLVEX_TEST_GUILESS_MAIN(TestDriveStatus)
 #include "test_drivestatus.moc"

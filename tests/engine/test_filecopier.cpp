@@ -3,6 +3,7 @@
 #include "filecopier.h"
 #include "foldertraits.h"
 #include "rawfiles.h"
+#include "skippedtests.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -725,5 +726,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileCopier)
+FOLVEX_TEST_GUILESS_MAIN(TestFileCopier)
 #include "test_filecopier.moc"

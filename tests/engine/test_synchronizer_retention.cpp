@@ -1,5 +1,6 @@
 #include "clock.h"
 #include "retentionstage.h"
+#include "skippedtests.h"
 #include "synchronizer.h"
 #include "syncpreview.h"
 #include "synctestsupport.h"
@@ -297,5 +298,5 @@ private:
     MockClock m_clock{Today};
 };
 
-QTEST_GUILESS_MAIN(TestSynchronizerRetention)
+FOLVEX_TEST_GUILESS_MAIN(TestSynchronizerRetention)
 #include "test_synchronizer_retention.moc"

@@ -3,6 +3,7 @@
 #include "pictures.h"
 #include "runstate.h"
 #include "runstatuswatch.h"
+#include "schedule.h"
 #include "systray.h"
 
 #include <QAction>
@@ -44,6 +45,7 @@ private slots:
     void missedWhileNotRunning();
     void sleptThroughMoments_data();
     void sleptThroughMoments();
+    void runPastTheNextTickIsNoMissedOne();
 };
 
 void TestRunHistory::runsAreKeptWithHowTheyStarted_data()
@@ -316,6 +318,46 @@ void TestRunHistory::sleptThroughMoments()
     QCOMPARE(run.state().calls.load(), option ? 1 : 0);
     QCOMPARE(config->logLines().join('\n').contains(QStringLiteral("Making up a missed synchronization")),
              option);
+}
+
+// A scheduled run still going when the next tick comes, a minute after its moment, was not
+// missed: nothing is made up, and the schedule goes on from the run's end.
+void TestRunHistory::runPastTheNextTickIsNoMissedOne()
+{
+    gSettings.enabled = true;
+    gSettings.advanced.makeUpMissedRuns = true;
+    Form1 &f = makeForm();
+    QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+    clock->advanceSeconds(1);
+    f.tmrSyncTick();
+    const QDateTime due = gNextSync;
+    clock->setNow(due);
+    run.holdRuns();
+    f.tmrSyncTick();
+    QVERIFY(run.waitUntilRunning());
+    QVERIFY(f.syncCommand().isBusy());
+
+    clock->advanceSeconds(90);
+    f.tmrSyncTick();
+    // The moment stays, or the schedule's next one follows; none is made up soon.
+    QVERIFY2(gNextSync == due || gNextSync == nextSyncAfter(clock->now(), gSettings.timing),
+             qPrintable(gNextSync.toString(Qt::ISODate)));
+    run.releaseRun();
+    QVERIFY(waitForRunEnd(finished));
+    finished.clear();
+    QCOMPARE(gNextSync, clock->now().addSecs(15 * 60));
+
+    // The next scheduled run is an ordinary one.
+    run.state().hold = false;
+    clock->setNow(gNextSync);
+    f.tmrSyncTick();
+    QVERIFY(waitForRunEnd(finished));
+    QCOMPARE(run.state().calls.load(), 2);
+    const RunState state = loadRunState(start, nullptr, false);
+    QCOMPARE(state.runs.size(), 2);
+    QVERIFY(!state.runs.first().madeUp);
+    QVERIFY(!state.runs.last().madeUp);
+    QVERIFY(config->logLines().filter(QStringLiteral("Making up a missed synchronization")).isEmpty());
 }
 
 QTEST_MAIN(TestRunHistory)

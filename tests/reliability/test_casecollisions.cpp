@@ -1,6 +1,7 @@
 #include "destinationkinds.h"
 #include "recordingpreview.h"
 #include "reliabilitysupport.h"
+#include "skippedtests.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
 
@@ -100,5 +101,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCaseCollisions)
+FOLVEX_TEST_GUILESS_MAIN(TestCaseCollisions)
 #include "test_casecollisions.moc"

@@ -1,4 +1,5 @@
 #include "scratchmount.h"
+#include "skippedtests.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
 #include "treesnapshot.h"
@@ -38,13 +39,14 @@ class TestChangedOnlyDisks : public QObject
     Q_OBJECT
 
 private slots:
-    void onExt4_data() { cases(); }
+    void onExt4_data() { cases(true); }
     void onExt4();
-    void onExfat_data() { cases(); }
+    // exFAT holds no links.
+    void onExfat_data() { cases(false); }
     void onExfat();
 
 private:
-    void cases();
+    void cases(bool holdsLinks);
     void check(const QString &destinationRoot, bool fine);
 
     SyncFolders m_sources;
@@ -52,7 +54,7 @@ private:
     int m_row = 0;
 };
 
-void TestChangedOnlyDisks::cases()
+void TestChangedOnlyDisks::cases(bool holdsLinks)
 {
     QTest::addColumn<Case>("at");
     QTest::addColumn<bool>("unchangedOnFine");
@@ -79,8 +81,9 @@ void TestChangedOnlyDisks::cases()
                                    << false;
     QTest::newRow("a folder there") << Case{0, 0, SourceSeconds, false, AtDestination::Folder} << false
                                     << false;
-    QTest::newRow("a link to the same")
-        << Case{0, 0, SourceSeconds, false, AtDestination::Link} << false << false;
+    if (holdsLinks)
+        QTest::newRow("a link to the same")
+            << Case{0, 0, SourceSeconds, false, AtDestination::Link} << false << false;
 }
 
 void TestChangedOnlyDisks::check(const QString &destinationRoot, bool fine)
@@ -116,8 +119,8 @@ void TestChangedOnlyDisks::check(const QString &destinationRoot, bool fine)
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
         file.close();
         QVERIFY(setModified(target, shifted / Second, long(shifted % Second)));
-        if (at.kind == AtDestination::Link && !QFile::link(target, destinationFile))
-            QSKIP("this file system holds no links");
+        if (at.kind == AtDestination::Link)
+            QVERIFY(QFile::link(target, destinationFile));
         break;
     }
     case AtDestination::Folder: QVERIFY(QDir().mkpath(destinationFile)); break;
@@ -160,5 +163,5 @@ void TestChangedOnlyDisks::onExfat()
     check(m_exfat->folder(), false);
 }
 
-QTEST_GUILESS_MAIN(TestChangedOnlyDisks)
+FOLVEX_TEST_GUILESS_MAIN(TestChangedOnlyDisks)
 #include "test_changedonlydisks.moc"

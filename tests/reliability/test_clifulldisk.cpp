@@ -2,6 +2,7 @@
 #include "reliabilitysupport.h"
 #include "scratchmount.h"
 #include "settingsstore.h"
+#include "skippedtests.h"
 #include "syncprogramrun.h"
 #include "syncset.h"
 #include "synctestsupport.h"
@@ -95,5 +96,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCliFullDisk)
+FOLVEX_TEST_GUILESS_MAIN(TestCliFullDisk)
 #include "test_clifulldisk.moc"

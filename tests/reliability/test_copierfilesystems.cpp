@@ -4,6 +4,7 @@
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
 #include "scratchmount.h"
+#include "skippedtests.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
 
@@ -332,5 +333,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCopierFileSystems)
+FOLVEX_TEST_GUILESS_MAIN(TestCopierFileSystems)
 #include "test_copierfilesystems.moc"

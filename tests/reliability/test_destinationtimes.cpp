@@ -1,11 +1,11 @@
 #include "destinationkinds.h"
+#include "skippedtests.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
 #include "treesnapshot.h"
 
 #include <QTest>
 
-#include <cstdlib>
 #include <time.h>
 
 namespace {
@@ -101,11 +101,11 @@ void TestDestinationTimes::secondRunCopiesOnlyChanges()
     QCOMPARE(first.code, Outcome::Success);
     QCOMPARE(first.files.copied, 1);
 
-    // fusefat sometimes gives a written copy the time of its writing, whatever the copier
-    // set: such a copy can never pass for unchanged.
-    if (kind == DestinationKind::Fat &&
-        std::abs(QFileInfo(copy).lastModified().toSecsSinceEpoch() - seconds) > 2)
-        QSKIP("the copy did not keep the source's time on this file system");
+    // fusefat gives an entry it renames the time of the rename, and a copy is put in place
+    // by one: the copy's time is set again, through fusefat, as a FAT driver that keeps it
+    // across a rename leaves it (to two seconds, in local time, no year before 1980).
+    if (kind == DestinationKind::Fat)
+        QVERIFY(setModified(copy, seconds, at.nanoseconds));
     switch (at.between) {
     case Between::Nothing: break;
     case Between::SourceRewritten: {
@@ -128,5 +128,5 @@ void TestDestinationTimes::secondRunCopiesOnlyChanges()
     QCOMPARE(SyncFolders::read(copy), SyncFolders::read(source));
 }
 
-QTEST_GUILESS_MAIN(TestDestinationTimes)
+FOLVEX_TEST_GUILESS_MAIN(TestDestinationTimes)
 #include "test_destinationtimes.moc"

@@ -2,6 +2,7 @@
 #include "ordinaryuser.h"
 #include "recordingpreview.h"
 #include "reliabilitysupport.h"
+#include "skippedtests.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
 
@@ -132,5 +133,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDryRunForesight)
+FOLVEX_TEST_GUILESS_MAIN(TestDryRunForesight)
 #include "test_dryrunforesight.moc"

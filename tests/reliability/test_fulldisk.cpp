@@ -3,6 +3,7 @@
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
 #include "scratchmount.h"
+#include "skippedtests.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
 
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFullDisk)
+FOLVEX_TEST_GUILESS_MAIN(TestFullDisk)
 #include "test_fulldisk.moc"

@@ -7,6 +7,7 @@
 #include "runrecord.h"
 #include "scriptedmessageboxes.h"
 #include "settingsstore.h"
+#include "skippedtests.h"
 #include "synchronizer.h"
 #include "syncset.h"
 #include "synctestsupport.h"
@@ -311,5 +312,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestIoFaults)
+FOLVEX_TEST_GUILESS_MAIN(TestIoFaults)
 #include "test_iofaults.moc"

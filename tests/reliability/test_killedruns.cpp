@@ -4,6 +4,7 @@
 #include "revisionseries.h"
 #include "scratchmount.h"
 #include "settingsstore.h"
+#include "skippedtests.h"
 #include "syncset.h"
 #include "synctestsupport.h"
 #include "tempconfig.h"
@@ -573,5 +574,5 @@ void TestKilledRuns::killedDuringATreeCopy()
     qInfo("%d of %d kill(s) left the tree partly copied", partlyCopied, trials);
 }
 
-QTEST_GUILESS_MAIN(TestKilledRuns)
+FOLVEX_TEST_GUILESS_MAIN(TestKilledRuns)
 #include "test_killedruns.moc"

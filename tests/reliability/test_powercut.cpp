@@ -4,6 +4,7 @@
 #include "scratchmount.h"
 #include "scriptedmessageboxes.h"
 #include "settingsstore.h"
+#include "skippedtests.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
 #include "tempconfig.h"
@@ -317,5 +318,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPowerCut)
+FOLVEX_TEST_GUILESS_MAIN(TestPowerCut)
 #include "test_powercut.moc"

@@ -1,6 +1,7 @@
 #include "filecopier.h"
 #include "ordinaryuser.h"
 #include "paths.h"
+#include "skippedtests.h"
 #include "tempconfig.h"
 #include "userlock.h"
 
@@ -195,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRunLock)
+FOLVEX_TEST_GUILESS_MAIN(TestRunLock)
 #include "test_runlock.moc"

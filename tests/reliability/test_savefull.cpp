@@ -1,6 +1,7 @@
 #include "previoussaves.h"
 #include "runerror.h"
 #include "scratchmount.h"
+#include "skippedtests.h"
 
 #include <QTest>
 
@@ -14,8 +15,9 @@ enum class Exhausted { Space, Inodes };
 Q_DECLARE_METATYPE(FileSystem)
 Q_DECLARE_METATYPE(Exhausted)
 
-// The set file and the settings saved onto a full file system: the save fails and says
-// so, and the previous file stays as it was, so nothing the user set up is lost.
+// The set file, the settings and the run history saved onto a full file system: each save
+// fails and says so, and the previous file stays as it was, so nothing the user set up and
+// no run the history told of is lost.
 class TestSaveFull : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,7 @@ private slots:
                                  : mount.mountExt4(8, {QStringLiteral("-m"), QStringLiteral("0")});
         QVERIFY2(mounted, qPrintable(mount.lastError()));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(mount.folder() + QStringLiteral("config")));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(mount.folder() + QStringLiteral("state")));
 
         PreviousSaves previous(config);
         previous.save();
@@ -59,5 +62,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSaveFull)
+FOLVEX_TEST_GUILESS_MAIN(TestSaveFull)
 #include "test_savefull.moc"

@@ -3,6 +3,7 @@
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
 #include "scratchmount.h"
+#include "skippedtests.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -307,5 +308,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSpecialFiles)
+FOLVEX_TEST_GUILESS_MAIN(TestSpecialFiles)
 #include "test_specialfiles.moc"

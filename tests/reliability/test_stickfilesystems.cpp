@@ -1,6 +1,7 @@
 #include "filecopier.h"
 #include "reliabilitysupport.h"
 #include "scratchmount.h"
+#include "skippedtests.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
 
@@ -207,5 +208,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStickFileSystems)
+FOLVEX_TEST_GUILESS_MAIN(TestStickFileSystems)
 #include "test_stickfilesystems.moc"

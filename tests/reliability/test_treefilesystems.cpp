@@ -2,6 +2,7 @@
 #include "recordingpreview.h"
 #include "reliabilitysupport.h"
 #include "scratchmount.h"
+#include "skippedtests.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
 #include "treegenerations.h"
@@ -271,5 +272,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTreeFileSystems)
+FOLVEX_TEST_GUILESS_MAIN(TestTreeFileSystems)
 #include "test_treefilesystems.moc"

@@ -1,6 +1,7 @@
 #include "reliabilitysupport.h"
 #include "scratchmount.h"
 #include "settingsstore.h"
+#include "skippedtests.h"
 #include "syncprogramrun.h"
 #include "syncset.h"
 #include "synctestsupport.h"
@@ -74,5 +75,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestUnlistableDestination)
+FOLVEX_TEST_GUILESS_MAIN(TestUnlistableDestination)
 #include "test_unlistabledestination.moc"
