@@ -159,7 +159,7 @@ bool parseRevisionName(const QString &name, QString &plainName, qint32 &number)
 }
 
 UnchangedFiles::UnchangedFiles(const DestinationFolder &existing, const ChangeRule *rule, bool revisions,
-                               bool ignoresCase)
+                               bool ignoresCase, const QSet<QString> &ownNames)
     : m_existing(existing), m_rule(rule), m_revisions(revisions), m_ignoresCase(ignoresCase)
 {
     if (!m_rule)
@@ -173,10 +173,14 @@ UnchangedFiles::UnchangedFiles(const DestinationFolder &existing, const ChangeRu
     }
     if (!m_revisions)
         return;
+    QSet<QString> own;
+    own.reserve(ownNames.size());
+    for (const QString &name : ownNames)
+        own.insert(key(name));
     QString plainName;
     qint32 number = 0;
     for (const QString &name : names) {
-        if (parseRevisionName(name, plainName, number))
+        if (!own.contains(key(name)) && parseRevisionName(name, plainName, number))
             m_revisionsHeld[key(plainName)].append(number);
     }
     for (QList<qint32> &numbers : m_revisionsHeld)

@@ -3,6 +3,7 @@
 #include "folderlisting.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -50,13 +51,14 @@ bool isUnchangedFile(const QString &source, const QString &destination, const Ch
 // keeps revisions leaves a file out when any copy of it that the folder holds (the plain
 // name or any revision name, whatever its number) is the same: an identical copy is kept
 // already. Where the destination's file system ignores letter case, a name is found there
-// in any letter case.
+// in any letter case. The copies of the set's own files (ownNames, their names in the
+// source) are no revisions of another file: a_2.txt of the set is not a copy of a.txt.
 class UnchangedFiles
 {
 public:
     // rule null: every file counts as changed.
     UnchangedFiles(const DestinationFolder &existing, const ChangeRule *rule, bool revisions,
-                   bool ignoresCase = false);
+                   bool ignoresCase = false, const QSet<QString> &ownNames = {});
 
     // The destination name that source is the same as, or an empty text when it must be
     // copied. Of several, the highest revision number.

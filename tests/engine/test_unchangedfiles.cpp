@@ -57,6 +57,8 @@ private slots:
     void revisionNames();
     void comparesWithEveryRevision();
     void findsNamesInAnyLetterCase();
+    void ownFilesAreNoRevisions_data();
+    void ownFilesAreNoRevisions();
     void precisionFromReadBack_data();
     void precisionFromReadBack();
 };
@@ -249,6 +251,36 @@ void TestUnchangedFiles::findsNamesInAnyLetterCase()
              QStringLiteral("REPORT_2.DOC"));
     const UnchangedFiles telling(folder, &rule, true, false);
     QCOMPARE(telling.sameAs(listed(QStringLiteral("Report.doc"), 5, now)), QString());
+}
+
+// A file of the set named like a revision of another (a_2.txt beside a.txt) is a file of
+// its own: a.txt that happens to match its copy is still to be copied.
+void TestUnchangedFiles::ownFilesAreNoRevisions_data()
+{
+    QTest::addColumn<QStringList>("own");
+    QTest::addColumn<bool>("ignoresCase");
+    QTest::addColumn<QString>("sameAs");
+    QTest::newRow("a_2.txt a file of the set") << QStringList{"a.txt", "a_2.txt"} << false << QString();
+    QTest::newRow("a_2.txt no file of the set") << QStringList{"a.txt"} << false << QStringLiteral("a_2.txt");
+    QTest::newRow("A_2.TXT of the set, case ignored") << QStringList{"a.txt", "A_2.TXT"} << true << QString();
+    QTest::newRow("A_2.TXT of the set, case told apart")
+        << QStringList{"a.txt", "A_2.TXT"} << false << QStringLiteral("a_2.txt");
+}
+
+void TestUnchangedFiles::ownFilesAreNoRevisions()
+{
+    QFETCH(QStringList, own);
+    QFETCH(bool, ignoresCase);
+    QFETCH(QString, sameAs);
+    const FileTime now{SourceSeconds, SourceNanoseconds};
+    DestinationFolder folder;
+    for (const ListedFile &file :
+         {listed(QStringLiteral("a.txt"), 5, now), listed(QStringLiteral("a_2.txt"), 7, now)})
+        folder.add(file);
+    const ChangeRule rule = ruleWith(1, false);
+    const UnchangedFiles unchanged(folder, &rule, true, ignoresCase, QSet<QString>(own.cbegin(), own.cend()));
+    QCOMPARE(unchanged.sameAs(listed(QStringLiteral("a.txt"), 7, now)), sameAs);
+    QCOMPARE(unchanged.sameAs(listed(QStringLiteral("a.txt"), 5, now)), QStringLiteral("a.txt"));
 }
 
 void TestUnchangedFiles::precisionFromReadBack_data()
