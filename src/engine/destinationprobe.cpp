@@ -24,9 +24,15 @@ constexpr qint64 Second = 1000000000;
 // divides, so that the time read back shows the step it was kept to.
 constexpr qint64 FineProbeSeconds = 1683356889;
 constexpr long FineProbeNanoseconds = 123456789;
-// 1975-01-01 00:00:01.123456789 UTC (an odd second, as above): FAT and exFAT cannot keep it.
-constexpr qint64 EarlyProbeSeconds = 157766401;
-constexpr long EarlyProbeNanoseconds = 123456789;
+// Times far outside what any file system keeps, two on each side: where both come back as
+// the same time, the file system clamps to it. (Years 1000 and 1500, 3000 and 5000.)
+constexpr std::array<qint64, 2> FarBefore{-30610224000, -14831769600};
+constexpr std::array<qint64, 2> FarAfter{32503680000, 95617584000};
+// ext2, ext3 and ext4 with 128-byte inodes keep whole seconds in 32 bits.
+constexpr qint64 SmallInodeEarliest = -2147483648LL;
+constexpr qint64 SmallInodeLatest = 2147483647LL;
+// A driver that clamps to the start of 1980 in some time zone keeps nothing before this.
+constexpr qint64 Before1980AnywhereSeconds = 315446400; // 1979-12-31 00:00 UTC
 
 // The steps in which file systems keep times, coarsest first: FAT, whole seconds (ext3,
 // ext4 with small inodes, exfat-fuse), exFAT, milliseconds, microseconds (some network
@@ -216,8 +222,14 @@ TimeKeeping timesWithoutWriting(const QByteArray &folder, qint64 type)
     TimeKeeping keeping = timeKeepingOfType(fuseFat ? MSDOS_SUPER_MAGIC : type);
     struct statx st;
     if (keeping.precisionNs < Second && statAt(AT_FDCWD, folder.constData(), st) &&
-        st.stx_mtime.tv_nsec == 0 && st.stx_ctime.tv_nsec == 0 && st.stx_atime.tv_nsec == 0)
+        st.stx_mtime.tv_nsec == 0 && st.stx_ctime.tv_nsec == 0 && st.stx_atime.tv_nsec == 0) {
         keeping.precisionNs = Second;
+        // ext4 keeps whole seconds only in small inodes, and those only in 32 bits.
+        if (type == EXT4_SUPER_MAGIC) {
+            keeping.earliest = SmallInodeEarliest;
+            keeping.latest = SmallInodeLatest;
+        }
+    }
     return keeping;
 }
 
@@ -232,11 +244,52 @@ std::optional<qint64> keptTime(int fd, qint64 seconds, long nanoseconds)
     return totalNs(st.stx_mtime);
 }
 
-bool isLocalTimeDriver(qint64 type, const TimeKeeping &times)
+// The time the file system clamps the times beyond far to, both given in turn on the
+// open file: nothing where it keeps them, or where they do not come back as one time
+// between them and the range (a driver that writes another year).
+std::optional<qint64> clampedEdge(int fd, const std::array<qint64, 2> &far, qint64 precisionNs)
+{
+    std::optional<qint64> edge;
+    for (const qint64 seconds : far) {
+        // In seconds: a time after 2262 is beyond nanoseconds in 64 bits.
+        const struct timespec times[2] = {{time_t(seconds), 0}, {time_t(seconds), 0}};
+        struct statx st;
+        if (::futimens(fd, times) != 0 || ::statx(fd, "", AT_EMPTY_PATH, STATX_MTIME, &st) != 0 ||
+            st.stx_mtime.tv_nsec != 0)
+            return std::nullopt;
+        const qint64 kept = st.stx_mtime.tv_sec;
+        const bool keptAsGiven = kept >= seconds - 1 && kept <= seconds + 1 &&
+                                 (kept - seconds) * Second < precisionNs &&
+                                 (seconds - kept) * Second < precisionNs;
+        const bool between = seconds < 0 ? kept > seconds && kept < FineProbeSeconds
+                                         : kept < seconds && kept > FineProbeSeconds;
+        if (keptAsGiven || !between || (edge && *edge != kept))
+            return std::nullopt;
+        edge = kept;
+    }
+    return edge;
+}
+
+bool isLocalTimeDriver(qint64 type, VolumeKind kind, const TimeKeeping &times)
 {
     // A FUSE driver that keeps whole seconds or coarser serves FAT or exFAT here.
-    return times.from1980 || type == MSDOS_SUPER_MAGIC || type == EXFAT_SUPER_MAGIC ||
+    return ignoresCaseByKind(kind) || (times.earliest && *times.earliest >= Before1980AnywhereSeconds) ||
+           type == MSDOS_SUPER_MAGIC || type == EXFAT_SUPER_MAGIC ||
            (type == FUSE_SUPER_MAGIC && times.precisionNs >= Second);
+}
+
+// The range measured, and where a side could not be measured, FAT's for a FAT or exFAT
+// volume: exfat-fuse shows the time it was given until it is unmounted, then the one it
+// clamped to.
+void fillRange(TimeKeeping &times, std::optional<qint64> earliest, std::optional<qint64> latest,
+               VolumeKind kind)
+{
+    if (ignoresCaseByKind(kind))
+        times = withFatRange(times);
+    if (earliest)
+        times.earliest = earliest;
+    if (latest)
+        times.latest = latest;
 }
 
 // The traits measured with a temporary file in folder; nothing when it cannot be written.
@@ -250,7 +303,11 @@ std::optional<DestinationTraits> measure(const QByteArray &folder, qint64 type)
         return std::nullopt;
     DestinationTraits traits;
     const std::optional<qint64> fine = keptTime(fd, FineProbeSeconds, FineProbeNanoseconds);
-    const std::optional<qint64> early = keptTime(fd, EarlyProbeSeconds, EarlyProbeNanoseconds);
+    if (fine)
+        traits.times.precisionNs =
+            precisionFromReadBack(FineProbeSeconds * Second + FineProbeNanoseconds, *fine);
+    const std::optional<qint64> earliest = clampedEdge(fd, FarBefore, traits.times.precisionNs);
+    const std::optional<qint64> latest = clampedEdge(fd, FarAfter, traits.times.precisionNs);
     const int dir = ::open(prefix.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const std::optional<bool> ignoresCase =
         dir >= 0 ? findsOtherCase(dir, path.mid(path.lastIndexOf('/') + 1)) : std::nullopt;
@@ -262,11 +319,9 @@ std::optional<DestinationTraits> measure(const QByteArray &folder, qint64 type)
         ::close(claim);
     if (!fine || !ignoresCase)
         return std::nullopt;
-    const qint64 earlyNs = EarlyProbeSeconds * Second + EarlyProbeNanoseconds;
-    traits.times.precisionNs = precisionFromReadBack(FineProbeSeconds * Second + FineProbeNanoseconds, *fine);
-    traits.times.from1980 = !early || precisionFromReadBack(earlyNs, *early) == 0 ||
-                            precisionFromReadBack(earlyNs, *early) > traits.times.precisionNs;
-    traits.times.localTime = isLocalTimeDriver(type, traits.times);
+    const VolumeKind kind = volumeKindOf(pathFromNative(folder));
+    fillRange(traits.times, earliest, latest, kind);
+    traits.times.localTime = isLocalTimeDriver(type, kind, traits.times);
     traits.ignoresCase = *ignoresCase;
     traits.measured = true;
     return traits;

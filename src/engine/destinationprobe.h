@@ -27,12 +27,15 @@ VolumeKind volumeKindOf(const QString &folder);
 bool refusesWindowsNames(const QString &folder);
 
 // Learns the traits of the file system that holds folder. With mayWrite, on folder itself:
-// a small temporary file is given a time with odd nanoseconds and one from before 1980,
-// both read back, and the file is looked up under its name in other letter case; then it
-// is removed. A dry run (mayWrite false), and a folder that cannot be written, write
-// nothing: letter case is tried on a name the folder (or its parent) holds, and the times
-// come from the file system's type, coarsened to whole seconds when the folder's own
-// times hold no fraction of a second.
+// a small temporary file is given a time with odd nanoseconds, then two times far before
+// and two far after any range, each read back (two that come back as one time are clamped
+// to that edge of the range kept), and the file is looked up under its name in other
+// letter case; then it is removed. Where an edge is not measured, a FAT or exFAT volume
+// gets FAT's range (exfat-fuse shows the time given until it writes it out). A dry run
+// (mayWrite false), and a folder that cannot be written, write nothing: letter case is
+// tried on a name the folder (or its parent) holds, and the times come from the file
+// system's type, coarsened to whole seconds when the folder's own times hold no fraction
+// of a second (ext4 then has small inodes, which keep 1901-12-13 to 2038-01-19).
 DestinationTraits learnDestinationTraits(const QString &folder, bool mayWrite);
 
 // The precision with which a file system kept the time written (nanoseconds since the

@@ -135,21 +135,24 @@ RetentionResult retireOldRevisions(const QList<RetainedFile> &files, const Reten
     if (!rules.isOn())
         return result;
     // Folder by folder, each file once: a file copied twice counts its new revision.
-    QMap<QString, QMap<QString, bool>> byFolder;
+    QMap<QString, QMap<QString, RetainedName>> byFolder;
     for (const RetainedFile &file : files) {
-        bool &newRevision = byFolder[folderOf(file.plainPath)][fileNameOf(file.plainPath)];
-        newRevision = newRevision || file.newRevision;
+        const QString name = fileNameOf(file.plainPath);
+        QMap<QString, RetainedName> &names = byFolder[folderOf(file.plainPath)];
+        const auto known = names.find(name);
+        if (known == names.end()) {
+            names.insert(name, {name, file.newRevision, file.copyFailed});
+            continue;
+        }
+        known->newRevision = known->newRevision || file.newRevision;
+        known->copyFailed = known->copyFailed && file.copyFailed;
     }
     QMap<QString, QList<ListedFile>> copiesByFolder;
     for (auto it = copies.cbegin(); it != copies.cend(); ++it)
         copiesByFolder[folderOf(it.key())].append(listedCopy(it.key(), it.value()));
     for (auto folder = byFolder.cbegin(); folder != byFolder.cend(); ++folder) {
-        QList<RetainedName> names;
-        names.reserve(folder->size());
-        for (auto it = folder->cbegin(); it != folder->cend(); ++it)
-            names.append({it.key(), it.value()});
-        retireIn(folder.key(), names, rules, mode, copiesByFolder.value(folder.key()), stopNow, known,
-                 result);
+        retireIn(folder.key(), folder->values(), rules, mode, copiesByFolder.value(folder.key()), stopNow,
+                 known, result);
     }
     return result;
 }
@@ -161,11 +164,20 @@ RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<FailedCopy>
     if (!rules.isOn())
         return {};
     QList<RetainedFile> files;
-    files.reserve(made.size() + plan.unchanged.size());
+    files.reserve(plan.jobs.size() + plan.unchanged.size());
     QHash<QString, QString> copies;
+    QSet<QString> madeSources;
     for (const FailedCopy &copy : made) {
         files.append(retainedFileOf(copy.source, copy.destination, true));
         copies.insert(copy.destination, copy.source);
+        madeSources.insert(copy.source);
+    }
+    for (const CopyJob &job : plan.jobs) {
+        if (!madeSources.contains(job.source)) {
+            RetainedFile failed = retainedFileOf(job.source, job.destination, false);
+            failed.copyFailed = true;
+            files.append(failed);
+        }
     }
     for (const CopyJob &job : plan.unchanged)
         files.append(retainedFileOf(job.source, job.destination, false));

@@ -12,10 +12,12 @@
 #include <atomic>
 
 // One file of a set for the retention stage: the path of its plain name in the
-// destination, and whether this run put a new revision of it in place.
+// destination, and whether this run put a new revision of it in place, or failed to
+// (then all its revisions stay, and its name is still never a revision of another file).
 struct RetainedFile {
     QString plainPath;
     bool newRevision = false;
+    bool copyFailed = false;
 };
 
 // The file of a copy from source (its name) that landed at copyPath (its folder).
@@ -51,7 +53,9 @@ RetentionResult retireOldRevisions(const QList<RetainedFile> &files, const Reten
 
 // The stage for one set's plan: made are the copies put in place (each source, and the
 // path it landed at); a dry run passes the copies it would make. A file whose copy failed
-// is not among them and keeps all its revisions.
+// is not among them and keeps all its revisions. Every file of the plan (copied or not)
+// keeps its own name from being taken for a revision of another: the plan holds them all,
+// as a set with rules lists its unchanged files.
 RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<FailedCopy> &made,
                                     const RetentionRules &rules, RetentionMode mode,
                                     const std::atomic<bool> *stopNow = nullptr);

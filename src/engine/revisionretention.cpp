@@ -68,23 +68,46 @@ private:
     QSet<QString> m_names;
 };
 
-// The revisions of name among the candidates, as the file system tells names apart: a
-// name listed exactly is itself; one listed only in other letter case is it only where
-// the file system finds it under that name. Sorted oldest first.
-QList<Revision> revisionsOf(const QString &name, const QList<Revision> &candidates, ExactNames &listedExactly,
-                            const SameEntry &sameEntry)
+// Whether candidate is name itself (number 1) or its revision, as the file system tells
+// names apart: a name listed exactly is itself; one listed only in other letter case is it
+// only where the file system finds it under that name.
+bool isRevisionOf(const QString &name, const Revision &candidate, ExactNames &listedExactly,
+                  const SameEntry &sameEntry)
 {
     // Where both names are their own folded forms, the folded match is the exact one.
-    const bool nameFolded = folded(name) == name;
+    if (candidate.folded && folded(name) == name)
+        return true;
+    const QString wanted = candidate.number == 1 ? name : revisionFileName(name, candidate.number);
+    return candidate.file->name == wanted ||
+           (!listedExactly.contains(wanted) && sameEntry(candidate.file->name, wanted));
+}
+
+// The entries that are the set's files under their own names: none of them is a revision
+// of another file.
+QSet<const ListedFile *> ownCopies(const QList<RetainedName> &files,
+                                   const QHash<QString, QList<Revision>> &byPlainName,
+                                   ExactNames &listedExactly, const SameEntry &sameEntry)
+{
+    QSet<const ListedFile *> own;
+    for (const RetainedName &file : files) {
+        for (const Revision &candidate : byPlainName.value(folded(file.name))) {
+            if (candidate.number == 1 && isRevisionOf(file.name, candidate, listedExactly, sameEntry))
+                own.insert(candidate.file);
+        }
+    }
+    return own;
+}
+
+// The revisions of name among the candidates, but for the set's own files, oldest first.
+QList<Revision> revisionsOf(const QString &name, const QList<Revision> &candidates,
+                            const QSet<const ListedFile *> &own, ExactNames &listedExactly,
+                            const SameEntry &sameEntry)
+{
     QList<Revision> found;
     for (const Revision &candidate : candidates) {
-        if (nameFolded && candidate.folded) {
-            found.append(candidate);
+        if (candidate.number > 1 && own.contains(candidate.file))
             continue;
-        }
-        const QString wanted = candidate.number == 1 ? name : revisionFileName(name, candidate.number);
-        if (candidate.file->name == wanted ||
-            (!listedExactly.contains(wanted) && sameEntry(candidate.file->name, wanted)))
+        if (isRevisionOf(name, candidate, listedExactly, sameEntry))
             found.append(candidate);
     }
     std::sort(found.begin(), found.end(),
@@ -107,28 +130,26 @@ QStringList chooseOldRevisions(const QList<ListedFile> &listing, const QList<Ret
     QStringList chosen;
     if (!rules.isOn() || files.isEmpty())
         return chosen;
-    // The plain names of the set's own files are never taken for a revision of another.
     QSet<QString> plainNames;
     for (const RetainedName &file : files)
         plainNames.insert(folded(file.name));
     const QHash<QString, QList<Revision>> byPlainName = revisionsByPlainName(listing, plainNames);
     ExactNames listedExactly(listing);
+    const QSet<const ListedFile *> own = ownCopies(files, byPlainName, listedExactly, sameEntry);
     QSet<QString> chosenAlready; // a file listed twice in the set is looked at once
     const qint64 oldestKept = nowSeconds - qint64(rules.olderThanDays) * SecondsPerDay;
     for (const RetainedName &file : files) {
+        if (file.copyFailed)
+            continue;
         const QList<Revision> revisions =
-            revisionsOf(file.name, byPlainName.value(folded(file.name)), listedExactly, sameEntry);
+            revisionsOf(file.name, byPlainName.value(folded(file.name)), own, listedExactly, sameEntry);
         const qsizetype keptByCount =
             file.newRevision && rules.keepAtMost > 0 ? rules.keepAtMost : revisions.size();
         for (qsizetype i = 0; i + 1 < revisions.size(); ++i) {
             const Revision &revision = revisions.at(i);
             const bool tooMany = revisions.size() - i > keptByCount;
             const bool tooOld = rules.olderThanDays > 0 && revision.file->modified.seconds < oldestKept;
-            if (!tooMany && !tooOld)
-                continue;
-            if (revision.number > 1 && plainNames.contains(folded(revision.file->name)))
-                continue;
-            if (!chosenAlready.contains(revision.file->name)) {
+            if ((tooMany || tooOld) && !chosenAlready.contains(revision.file->name)) {
                 chosenAlready.insert(revision.file->name);
                 chosen.append(revision.file->name);
             }

@@ -27,6 +27,9 @@ struct RetainedName {
     // This run put a new revision of it in place: the count rule applies as well as the
     // age rule. A file left alone because it was unchanged adds nothing to count against.
     bool newRevision = false;
+    // Its copy failed this run: all its revisions stay. Its name is still its own, never
+    // a revision of another file of the set.
+    bool copyFailed = false;
 };
 
 // Whether the entry listed under listedName is what the file system finds under wanted, a
@@ -38,8 +41,9 @@ using SameEntry = std::function<bool(const QString &listedName, const QString &w
 // revisionFileName gives for 2 and up, as the file system compares names. The newest is
 // the highest-numbered one and always stays; beyond it the count rule keeps the newest
 // keepAtMost, and the age rule lets go of those last modified more than olderThanDays
-// days before nowSeconds. A name that is also the plain name of another file of the set
-// is never one. Oldest first for each file, so that a removal cut short leaves the newer
-// ones.
+// days before nowSeconds. The copy of another file of the set (its plain name, as the
+// file system finds it) is never one, neither removed nor counted: a_2.txt that is a file
+// of its own is no revision of a.txt. Oldest first for each file, so that a removal cut
+// short leaves the newer ones.
 QStringList chooseOldRevisions(const QList<ListedFile> &listing, const QList<RetainedName> &files,
                                const RetentionRules &rules, qint64 nowSeconds, const SameEntry &sameEntry);

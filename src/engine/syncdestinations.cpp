@@ -167,12 +167,16 @@ QSet<QString> DestinationFolder::names() const
     return result;
 }
 
-RevisionNamer::RevisionNamer(const QSet<QString> &taken, bool ignoresCase, bool afterHighest)
+RevisionNamer::RevisionNamer(const QSet<QString> &taken, bool ignoresCase, bool afterHighest,
+                             const QSet<QString> &ownNames)
     : m_ignoresCase(ignoresCase), m_afterHighest(afterHighest)
 {
     m_taken.reserve(taken.size());
     for (const QString &name : taken)
         m_taken.insert(key(name));
+    m_own.reserve(ownNames.size());
+    for (const QString &name : ownNames)
+        m_own.insert(key(name));
 }
 
 QString RevisionNamer::key(const QString &name) const
@@ -203,7 +207,8 @@ void RevisionNamer::countNumber(const QString &name)
     const QString folded = name.toCaseFolded();
     QString plainName;
     qint32 number = 0;
-    if (!parseRevisionName(folded, plainName, number)) {
+    // A file of the set under its own name is no revision of another.
+    if (isOwnName(name) || !parseRevisionName(folded, plainName, number)) {
         plainName = folded;
         number = 1;
     }
@@ -222,15 +227,20 @@ QString RevisionNamer::nextName(const QString &name)
         return firstFreeName(name);
     indexTaken();
     const qint32 highest = m_highest.value(name.toCaseFolded(), 0);
-    if (highest == std::numeric_limits<qint32>::max())
-        return firstFreeName(name);
-    return highest == 0 ? name : revisionFileName(name, highest + 1);
+    if (highest == 0)
+        return name;
+    for (qint32 k = highest; k < std::numeric_limits<qint32>::max();) {
+        const QString candidate = revisionFileName(name, ++k);
+        if (!isOwnName(candidate))
+            return candidate;
+    }
+    return firstFreeName(name);
 }
 
 QString RevisionNamer::firstFreeName(const QString &name) const
 {
     QString candidate = name;
-    for (qint32 k = 2; m_taken.contains(key(candidate)); ++k)
+    for (qint32 k = 2; m_taken.contains(key(candidate)) || (k > 2 && isOwnName(candidate)); ++k)
         candidate = revisionFileName(name, k);
     return candidate;
 }

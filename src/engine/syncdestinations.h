@@ -83,13 +83,16 @@ DestinationFolder readDestinationFolder(const QString &folder, ExpectedFiles exp
 // Where old revisions are removed by rules, the gaps they leave are never filled: each new
 // copy takes the number after the highest one there (letter case ignored, so a number is
 // never given twice on a file system that ignores it), and the highest is always the newest.
+// The names of the set's own files in the folder (ownNames) are never a revision of
+// another file: a new revision of a.txt never takes the name of a file a_2.txt of the set,
+// and that file's copy does not count as one of a.txt's numbers.
 class RevisionNamer
 {
 public:
     // ignoresCase: the destination's file system takes names that differ only in letter
     // case as one, so such a name counts as taken too.
     explicit RevisionNamer(const QSet<QString> &taken = {}, bool ignoresCase = false,
-                           bool afterHighest = false);
+                           bool afterHighest = false, const QSet<QString> &ownNames = {});
     QString nameFor(const QString &name);
     // The name last handed out for name is taken: the next free revision name instead.
     QString nameAfterTaken(const QString &name);
@@ -97,6 +100,7 @@ public:
 private:
     QString firstFreeName(const QString &name) const;
     QString key(const QString &name) const;
+    bool isOwnName(const QString &name) const { return m_own.contains(key(name)); }
     QString nextName(const QString &name);
     void take(const QString &name);
     void indexTaken();
@@ -104,6 +108,7 @@ private:
 
     bool m_ignoresCase = false;
     QSet<QString> m_taken; // by key
+    QSet<QString> m_own;   // by key
     QHash<QString, QString> m_chosen;
     bool m_afterHighest = false;
     bool m_indexed = false;

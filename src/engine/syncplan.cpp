@@ -55,7 +55,15 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
 {
     SetPlan plan;
     plan.destinationFolder = destinationFolder;
-    const UnchangedFiles unchanged(existing, changedOnly, set.saveRevisions, destinationIgnoresCase);
+    // The names the set's own files have in this folder are never revisions of another.
+    QSet<QString> ownNames;
+    if (set.saveRevisions) {
+        ownNames.reserve(files.size());
+        for (const ListedFile &file : files)
+            ownNames.insert(file.name);
+    }
+    const UnchangedFiles unchanged(existing, changedOnly, set.saveRevisions, destinationIgnoresCase,
+                                   ownNames);
     // A set that keeps revisions gives each of them a name of its own.
     const QHash<QString, QStringList> twins =
         destinationIgnoresCase && !set.saveRevisions ? caseTwins(files) : QHash<QString, QStringList>();
@@ -70,7 +78,7 @@ SetPlan planFolderSet(const SyncSet &set, const QString &destinationFolder, cons
                        existing.error.description;
     RevisionNamer &namer = plan.revisionNames;
     namer = RevisionNamer(set.saveRevisions ? existing.names() : QSet<QString>(), destinationIgnoresCase,
-                          retentionRulesOf(set).isOn());
+                          retentionRulesOf(set).isOn(), ownNames);
     // No room is set aside for the jobs: where nothing changed, a tree keeps one plan per
     // folder for the whole run.
     for (const ListedFile &file : files) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include <ctime>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -27,7 +28,21 @@ constexpr qint64 CoarsestPrecisionNs = 2 * NanosecondsPerSecond;
 
 TimeKeeping fatKeeping(qint64 precisionNs)
 {
-    return {precisionNs, true, true};
+    return withFatRange({precisionNs, true, std::nullopt, std::nullopt});
+}
+
+// A moment of the local calendar in seconds since the epoch.
+qint64 localSecond(int year, int month, int day, int hour, int minute, int second)
+{
+    struct tm local = {};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return qint64(::mktime(&local));
 }
 
 constexpr qint64 Hour = 3600 * NanosecondsPerSecond;
@@ -48,6 +63,25 @@ std::optional<qint64> differenceNs(const FileTime &a, const FileTime &b)
 bool within(qint64 difference, qint64 precisionNs)
 {
     return difference < precisionNs && -difference < precisionNs;
+}
+
+// Whether a copy given the time given may show kept: the same within the precision, or
+// whole hours off where the driver keeps local times.
+bool keptAlike(const FileTime &given, const FileTime &kept, const TimeKeeping &keeping)
+{
+    const std::optional<qint64> difference = differenceNs(given, kept);
+    if (!difference)
+        return false;
+    const qint64 precision = keeping.precisionNs;
+    if (within(*difference, precision))
+        return true;
+    if (!keeping.localTime)
+        return false;
+    for (qint64 hours = 1; hours <= LargestOffsetChangeHours; ++hours) {
+        if (within(*difference - hours * Hour, precision) || within(*difference + hours * Hour, precision))
+            return true;
+    }
+    return false;
 }
 
 bool statFile(const QString &path, int flags, struct statx &st)
@@ -84,10 +118,10 @@ TimeKeeping timeKeepingOfType(qint64 fileSystemType)
     case Ntfs3Magic:
     case SMB_SUPER_MAGIC:
     case CIFS_SUPER_MAGIC:
-    case SMB2_SUPER_MAGIC: return {100, false};
-    // The coarsest of the drivers: fusefat keeps two seconds. Whether one keeps times
-    // before 1980 (ntfs-3g and bindfs do) is left to the comparison itself.
-    case FUSE_SUPER_MAGIC: return {CoarsestPrecisionNs, false, true};
+    case SMB2_SUPER_MAGIC: return {100, false, std::nullopt, std::nullopt};
+    // The coarsest of the drivers: fusefat keeps two seconds. Which times one keeps
+    // (ntfs-3g and bindfs keep those before 1980) is measured, or not known.
+    case FUSE_SUPER_MAGIC: return {CoarsestPrecisionNs, true, std::nullopt, std::nullopt};
     default: return {};
     }
 }
@@ -105,26 +139,30 @@ ChangeRule changeRuleFor(const QString &folder)
     return {timeKeepingOf(folder)};
 }
 
+TimeKeeping withFatRange(TimeKeeping keeping)
+{
+    keeping.earliest = localSecond(1980, 1, 1, 0, 0, 0);
+    keeping.latest = localSecond(2107, 12, 31, 23, 59, 58);
+    return keeping;
+}
+
+FileTime keptTimeOf(const FileTime &time, const TimeKeeping &keeping)
+{
+    if (keeping.earliest && time.seconds < *keeping.earliest)
+        return {*keeping.earliest, 0};
+    if (keeping.latest && time.seconds > *keeping.latest)
+        return {*keeping.latest, 0};
+    return time;
+}
+
 bool isUnchanged(const ListedFile &source, const ListedFile &destination, const ChangeRule &rule)
 {
     if (destination.link || source.size < 0 || source.size != destination.size)
         return false;
-    if (rule.keeping.from1980 &&
-        (source.modified.seconds < FirstKeptSecond || source.modified.seconds > LastKeptSecond))
-        return false;
-    const std::optional<qint64> difference = differenceNs(source.modified, destination.modified);
-    if (!difference)
-        return false;
-    const qint64 precision = rule.keeping.precisionNs;
-    if (within(*difference, precision))
-        return true;
-    if (!rule.keeping.localTime)
-        return false;
-    for (qint64 hours = 1; hours <= LargestOffsetChangeHours; ++hours) {
-        if (within(*difference - hours * Hour, precision) || within(*difference + hours * Hour, precision))
-            return true;
-    }
-    return false;
+    // A driver may show the time it was given until it writes it out (exfat-fuse does,
+    // until unmounted): then the copy holds the source's time as it is.
+    return keptAlike(source.modified, destination.modified, rule.keeping) ||
+           keptAlike(keptTimeOf(source.modified, rule.keeping), destination.modified, rule.keeping);
 }
 
 bool isUnchangedFile(const QString &source, const QString &destination, const ChangeRule &rule)
@@ -159,7 +197,7 @@ bool parseRevisionName(const QString &name, QString &plainName, qint32 &number)
 }
 
 UnchangedFiles::UnchangedFiles(const DestinationFolder &existing, const ChangeRule *rule, bool revisions,
-                               bool ignoresCase)
+                               bool ignoresCase, const QSet<QString> &ownNames)
     : m_existing(existing), m_rule(rule), m_revisions(revisions), m_ignoresCase(ignoresCase)
 {
     if (!m_rule)
@@ -173,10 +211,14 @@ UnchangedFiles::UnchangedFiles(const DestinationFolder &existing, const ChangeRu
     }
     if (!m_revisions)
         return;
+    QSet<QString> own;
+    own.reserve(ownNames.size());
+    for (const QString &name : ownNames)
+        own.insert(key(name));
     QString plainName;
     qint32 number = 0;
     for (const QString &name : names) {
-        if (parseRevisionName(name, plainName, number))
+        if (!own.contains(key(name)) && parseRevisionName(name, plainName, number))
             m_revisionsHeld[key(plainName)].append(number);
     }
     for (QList<qint32> &numbers : m_revisionsHeld)

@@ -32,15 +32,17 @@ QList<ListedFile> listingOf(const QStringList &entries)
     return listing;
 }
 
-// "name" for a file with a new revision, "name=" for one left unchanged.
+// "name" for a file with a new revision, "name=" for one left unchanged, "name!" for one
+// whose copy failed.
 QList<RetainedName> filesOf(const QStringList &names)
 {
     QList<RetainedName> files;
     for (QString name : names) {
         const bool unchanged = name.endsWith(QLatin1Char('='));
-        if (unchanged)
+        const bool failed = name.endsWith(QLatin1Char('!'));
+        if (unchanged || failed)
             name.chop(1);
-        files.append({name, !unchanged});
+        files.append({name, !unchanged && !failed, failed});
     }
     return files;
 }
@@ -106,6 +108,29 @@ private slots:
         QTest::newRow("a revision name that is another file of the set")
             << QStringList{"a.txt", "a_2.txt", "a_3.txt", "a_2_2.txt"} << QStringList{"a.txt", "a_2.txt="}
             << 1 << 0 << false << QStringList{"a.txt"};
+        // A file of the set named like a revision of another is a file of its own: it is
+        // neither removed nor counted, nor the newest of the other's revisions.
+        QTest::newRow("a file of the set named like a revision: count")
+            << QStringList{"a.txt", "a_2.txt"} << QStringList{"a.txt", "a_2.txt"} << 1 << 0 << false
+            << QStringList{};
+        QTest::newRow("a file of the set named like a revision: age")
+            << QStringList{"a.txt@20", "a_2.txt@1"} << QStringList{"a.txt=", "a_2.txt="} << 0 << 7 << false
+            << QStringList{};
+        QTest::newRow("a file of the set named like a revision: not the newest")
+            << QStringList{"a.txt@9", "a_3.txt@8", "a_5.txt@1"} << QStringList{"a.txt=", "a_5.txt="} << 0 << 5
+            << false << QStringList{"a.txt"};
+        QTest::newRow("a file of the set whose copy failed keeps its name")
+            << QStringList{"a.txt", "a_2.txt"} << QStringList{"a.txt", "a_2.txt!"} << 1 << 0 << false
+            << QStringList{};
+        QTest::newRow("a file whose copy failed keeps its revisions")
+            << QStringList{"a.txt@20", "a_2.txt@20", "a_3.txt"} << QStringList{"a.txt!"} << 1 << 7 << false
+            << QStringList{};
+        QTest::newRow("a file of the set in other letter case, case ignored")
+            << QStringList{"a.txt", "a_2.txt"} << QStringList{"a.txt", "A_2.TXT="} << 1 << 0 << true
+            << QStringList{};
+        QTest::newRow("a file of the set in other letter case, case told apart")
+            << QStringList{"a.txt", "a_2.txt"} << QStringList{"a.txt", "A_2.TXT="} << 1 << 0 << false
+            << QStringList{"a.txt"};
         QTest::newRow("letter case ignored")
             << QStringList{"Report.txt", "REPORT_2.TXT", "report_3.txt"} << QStringList{"report.txt"} << 1
             << 0 << true << QStringList{"Report.txt", "REPORT_2.TXT"};
@@ -148,31 +173,59 @@ private slots:
     {
         QTest::addColumn<QStringList>("taken");
         QTest::addColumn<bool>("afterHighest");
+        QTest::addColumn<QStringList>("own"); // the names of the set's files
+        QTest::addColumn<bool>("ignoresCase");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("first gap") << QStringList{"a_2.txt", "a_3.txt"} << false << "a.txt"
+        const QStringList none;
+        QTest::newRow("first gap") << QStringList{"a_2.txt", "a_3.txt"} << false << none << false << "a.txt"
                                    << "a.txt";
-        QTest::newRow("after the highest") << QStringList{"a_2.txt", "a_3.txt"} << true << "a.txt"
-                                           << "a_4.txt";
-        QTest::newRow("nothing there") << QStringList{"b.txt"} << true << "a.txt"
+        QTest::newRow("after the highest")
+            << QStringList{"a_2.txt", "a_3.txt"} << true << none << false << "a.txt"
+            << "a_4.txt";
+        QTest::newRow("nothing there") << QStringList{"b.txt"} << true << none << false << "a.txt"
                                        << "a.txt";
-        QTest::newRow("plain name only") << QStringList{"a.txt"} << true << "a.txt"
+        QTest::newRow("plain name only") << QStringList{"a.txt"} << true << none << false << "a.txt"
                                          << "a_2.txt";
-        QTest::newRow("other letter case") << QStringList{"A_7.TXT"} << true << "a.txt"
+        QTest::newRow("other letter case") << QStringList{"A_7.TXT"} << true << none << false << "a.txt"
                                            << "a_8.txt";
         QTest::newRow("a revision of another name")
-            << QStringList{"a_2.txt", "a_2_5.txt"} << true << "a_2.txt"
+            << QStringList{"a_2.txt", "a_2_5.txt"} << true << none << false << "a_2.txt"
             << "a_2_6.txt";
-        QTest::newRow("a name like a revision") << QStringList{"a_2.txt"} << true << "a_2.txt"
-                                                << "a_2_2.txt";
+        QTest::newRow("a name like a revision")
+            << QStringList{"a_2.txt"} << true << none << false << "a_2.txt"
+            << "a_2_2.txt";
+        // A file of the set named like a revision of another is never one of its numbers.
+        const QStringList own{"a.txt", "a_2.txt"};
+        QTest::newRow("first gap is a file of the set")
+            << QStringList{"a.txt"} << false << own << false << "a.txt"
+            << "a_3.txt";
+        QTest::newRow("next number is a file of the set")
+            << QStringList{"a.txt"} << true << own << false << "a.txt"
+            << "a_3.txt";
+        QTest::newRow("a file of the set not counted")
+            << QStringList{"a.txt", "a_5.txt"} << true << QStringList{"a.txt", "a_5.txt"} << false << "a.txt"
+            << "a_2.txt";
+        QTest::newRow("a file of the set gets its own name")
+            << QStringList{"a.txt"} << true << own << false << "a_2.txt"
+            << "a_2.txt";
+        QTest::newRow("a file of the set in other letter case, case ignored")
+            << QStringList{"a.txt"} << true << QStringList{"a.txt", "A_2.TXT"} << true << "a.txt"
+            << "a_3.txt";
+        QTest::newRow("a file of the set in other letter case, case told apart")
+            << QStringList{"a.txt"} << true << QStringList{"a.txt", "A_2.TXT"} << false << "a.txt"
+            << "a_2.txt";
     }
     void revisionNames()
     {
         QFETCH(QStringList, taken);
         QFETCH(bool, afterHighest);
+        QFETCH(QStringList, own);
+        QFETCH(bool, ignoresCase);
         QFETCH(QString, name);
         QFETCH(QString, expected);
-        RevisionNamer namer(QSet<QString>(taken.cbegin(), taken.cend()), false, afterHighest);
+        RevisionNamer namer(QSet<QString>(taken.cbegin(), taken.cend()), ignoresCase, afterHighest,
+                            QSet<QString>(own.cbegin(), own.cend()));
         QCOMPARE(namer.nameFor(name), expected);
         QCOMPARE(namer.nameFor(name), expected);
     }

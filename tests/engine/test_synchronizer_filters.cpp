@@ -133,10 +133,11 @@ void TestSynchronizerFilters::revisionNames_data()
     QTest::newRow("the same name twice gets the same path")
         << QStringList{QStringLiteral("a.txt")} << QStringList{QStringLiteral("a.txt")}
         << QStringLiteral("*.txt;a*") << QStringList{QStringLiteral("a_2.txt"), QStringLiteral("a_2.txt")};
+    // A new revision of a.txt passes by the name of the file a_2.txt, which keeps its own.
     QTest::newRow("two files never share a revision name")
         << QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt")}
         << QStringList{QStringLiteral("a.txt")} << QString()
-        << QStringList{QStringLiteral("a_2.txt"), QStringLiteral("a_2_2.txt")};
+        << QStringList{QStringLiteral("a_3.txt"), QStringLiteral("a_2.txt")};
 }
 
 void TestSynchronizerFilters::revisionNames()

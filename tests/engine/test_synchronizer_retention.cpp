@@ -176,6 +176,90 @@ private slots:
                               QStringLiteral("b_2.txt")}));
     }
 
+    // A source file named like a revision of another (a_2.txt beside a.txt) is a file of its
+    // own, in a flat set and in each folder of a tree: it is never removed, nor counted
+    // as a revision of a.txt, nor taken as its newest; a dry run foresees the same.
+    void fileNamedLikeARevisionIsNoRevision_data()
+    {
+        QTest::addColumn<bool>("tree");
+        QTest::addColumn<int>("keepAtMost");
+        QTest::addColumn<int>("olderThanDays");
+        QTest::newRow("flat, count") << false << 1 << 0;
+        QTest::newRow("flat, age") << false << 0 << 7;
+        QTest::newRow("tree, count") << true << 1 << 0;
+        QTest::newRow("tree, age") << true << 0 << 7;
+    }
+    void fileNamedLikeARevisionIsNoRevision()
+    {
+        QFETCH(bool, tree);
+        QFETCH(int, keepAtMost);
+        QFETCH(int, olderThanDays);
+        SyncFolders dirs;
+        const QString below = tree ? QStringLiteral("sub/") : QString();
+        age(dirs.file(QStringLiteral("src/") + below + QStringLiteral("a.txt"), "a"), 20);
+        age(dirs.file(QStringLiteral("src/") + below + QStringLiteral("a_2.txt"), "a file of its own"), 1);
+        const QString destination = dirs.folder(QStringLiteral("dst"));
+        SyncSet set = tree ? treeSet(dirs.folder(QStringLiteral("src")), destination, {}, {}, true)
+                           : makeSet(dirs.folder(QStringLiteral("src")), destination, true);
+        set.keepRevisionsAtMost = keepAtMost;
+        set.removeRevisionsOlderThanDays = olderThanDays;
+        SettingsRecord settings = settingsWithoutWarnings();
+        settings.copyChangedOnly = true;
+        ScriptedSyncHost host;
+        RecordingPreview preview;
+
+        const SyncOutcome foreseen = synchronizeSets({set}, settings, host, nullptr, &preview);
+        QCOMPARE(foreseen.removedRevisions, QStringList());
+        for (int run = 1; run <= 2; ++run) {
+            const SyncOutcome outcome = synchronizeSets({set}, settings, host);
+            QCOMPARE(outcome.code, Outcome::Success);
+            QCOMPARE(outcome.removedRevisions, QStringList());
+            QCOMPARE(outcome.files.copied, run == 1 ? 2 : 0);
+            QCOMPARE(SyncFolders::entries(destination + below),
+                     (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt")}));
+        }
+        // A new revision of a.txt passes by the name of the other file.
+        age(dirs.file(QStringLiteral("src/") + below + QStringLiteral("a.txt"), "a, changed"), 0);
+        const SyncOutcome changed = synchronizeSets({set}, settings, host);
+        QCOMPARE(changed.code, Outcome::Success);
+        QCOMPARE(SyncFolders::read(destination + below + QStringLiteral("a_2.txt")),
+                 QByteArray("a file of its own"));
+        QCOMPARE(SyncFolders::read(destination + below + QStringLiteral("a_3.txt")),
+                 QByteArray("a, changed"));
+        QCOMPARE(changed.removedRevisions, QStringList{destination + below + QStringLiteral("a.txt")});
+        QCOMPARE(SyncFolders::entries(destination + below),
+                 (QStringList{QStringLiteral("a_2.txt"), QStringLiteral("a_3.txt")}));
+    }
+
+    // Also where the copy of that file fails, its name stays its own: its earlier copy is
+    // not taken for a revision of a.txt.
+    void fileNamedLikeARevisionStaysWhenItsCopyFails()
+    {
+        SyncFolders dirs;
+        dirs.file(QStringLiteral("src/a.txt"), "a");
+        const QString other = dirs.file(QStringLiteral("src/a_2.txt"), "a file of its own");
+        const QString destination = dirs.folder(QStringLiteral("dst"));
+        SettingsRecord settings = settingsWithoutWarnings();
+        settings.copyChangedOnly = true;
+        const QList<SyncSet> sets{setWithRules(dirs.folder(QStringLiteral("src")), destination, 1, 0)};
+        ScriptedSyncHost host;
+        QCOMPARE(synchronizeSets(sets, settings, host).files.copied, 2);
+
+        age(dirs.file(QStringLiteral("src/a.txt"), "a, changed"), 0);
+        age(dirs.file(QStringLiteral("src/a_2.txt"), "changed too"), 0);
+        host.onCurrentFile = [&](const QString &file) {
+            if (file == other)
+                QFile::remove(other);
+        };
+        const SyncOutcome outcome = synchronizeSets(sets, settings, host);
+        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.failures.size(), 1);
+        QCOMPARE(outcome.removedRevisions, QStringList{destination + QStringLiteral("a.txt")});
+        QCOMPARE(SyncFolders::entries(destination),
+                 (QStringList{QStringLiteral("a_2.txt"), QStringLiteral("a_3.txt")}));
+        QCOMPARE(SyncFolders::read(destination + QStringLiteral("a_2.txt")), QByteArray("a file of its own"));
+    }
+
     // A revision that cannot be removed is told with its reason, apart from the copies: it is
     // no file not copied, and the set's copy is complete. The others go.
     void failedRemovalIsToldApart()

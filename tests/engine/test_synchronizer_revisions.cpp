@@ -1,6 +1,7 @@
 #include "synchronizer.h"
 #include "syncpreview.h"
 #include "synctestsupport.h"
+#include "treesnapshot.h"
 
 #include <QTest>
 
@@ -64,6 +65,37 @@ private slots:
         else
             QCOMPARE(QFileInfo(destination + QStringLiteral("a.txt")).symLinkTarget(), elsewhere);
         QCOMPARE(SyncFolders::read(elsewhere), QByteArray("elsewhere"));
+    }
+
+    // A source file named like a revision (a_2.txt beside a.txt) is a file of its own: a
+    // change to a.txt that makes it look like the copy of a_2.txt (the same size and time,
+    // as files unpacked together have) is still copied, as a revision that passes by that
+    // name; nothing is copied where nothing changed.
+    void fileNamedLikeARevisionIsNoCopyOfAnother()
+    {
+        SyncFolders dirs;
+        const QString a = dirs.file(QStringLiteral("src/a.txt"), "old a");
+        const QString other = dirs.file(QStringLiteral("src/a_2.txt"), "other");
+        QVERIFY(setModified(a, 1683356000, 0));
+        QVERIFY(setModified(other, 1683356889, 0));
+        const QString destination = dirs.folder(QStringLiteral("dst"));
+        SettingsRecord settings = settingsWithoutWarnings();
+        settings.copyChangedOnly = true;
+        const QList<SyncSet> sets{makeSet(dirs.folder(QStringLiteral("src")), destination, true)};
+        ScriptedSyncHost host;
+        QCOMPARE(synchronizeSets(sets, settings, host).files.copied, 2);
+        QCOMPARE(synchronizeSets(sets, settings, host).files.copied, 0);
+
+        dirs.file(QStringLiteral("src/a.txt"), "new a");
+        QVERIFY(setModified(a, 1683356889, 0));
+        const SyncOutcome outcome = synchronizeSets(sets, settings, host);
+        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.files.copied, 1);
+        QCOMPARE(
+            SyncFolders::entries(destination),
+            (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt"), QStringLiteral("a_3.txt")}));
+        QCOMPARE(SyncFolders::read(destination + QStringLiteral("a_2.txt")), QByteArray("other"));
+        QCOMPARE(SyncFolders::read(destination + QStringLiteral("a_3.txt")), QByteArray("new a"));
     }
 
     // A file listed twice (it matches two inclusion patterns) is copied twice to the same

@@ -2,6 +2,7 @@
 #include "syncdestinations.h"
 #include "unchangedfiles.h"
 
+#include <QDateTime>
 #include <QTest>
 
 #include <linux/magic.h>
@@ -36,9 +37,23 @@ ListedFile listed(const QString &name, qint64 size, FileTime modified, bool link
 }
 
 // FAT's range comes with its local times.
-ChangeRule ruleWith(qint64 precisionNs, bool from1980)
+ChangeRule ruleWith(qint64 precisionNs, bool fat)
 {
-    return {{precisionNs, from1980, from1980}};
+    const TimeKeeping keeping{precisionNs, fat, std::nullopt, std::nullopt};
+    return {fat ? withFatRange(keeping) : keeping};
+}
+
+// How the file systems of the clamped comparison keep times.
+TimeKeeping keepingOf(const QString &kind)
+{
+    if (kind == QLatin1String("ext4, 128-byte inodes"))
+        return {Second, false, -2147483648LL, 2147483647LL};
+    if (kind == QLatin1String("FAT"))
+        return withFatRange({2 * Second, true, std::nullopt, std::nullopt});
+    if (kind == QLatin1String("exFAT"))
+        return {10000000, true, 315532800LL, 4354819199LL};
+    // Whole seconds, and no range known.
+    return {Second, false, std::nullopt, std::nullopt};
 }
 
 } // namespace
@@ -51,12 +66,16 @@ class TestUnchangedFiles : public QObject
 private slots:
     void skipRule_data();
     void skipRule();
+    void clampedTimes_data();
+    void clampedTimes();
     void timeKeepingByFileSystemType_data();
     void timeKeepingByFileSystemType();
     void revisionNames_data();
     void revisionNames();
     void comparesWithEveryRevision();
     void findsNamesInAnyLetterCase();
+    void ownFilesAreNoRevisions_data();
+    void ownFilesAreNoRevisions();
     void precisionFromReadBack_data();
     void precisionFromReadBack();
 };
@@ -66,7 +85,7 @@ void TestUnchangedFiles::skipRule_data()
     QTest::addColumn<qint64>("sizeChange");   // destination size minus source size
     QTest::addColumn<qint64>("timeChangeNs"); // destination time minus source time
     QTest::addColumn<qint64>("precisionNs");
-    QTest::addColumn<bool>("from1980");
+    QTest::addColumn<bool>("fat"); // FAT's range and local times
     QTest::addColumn<qint64>("sourceSeconds");
     QTest::addColumn<bool>("link");
     QTest::addColumn<bool>("unchanged");
@@ -111,14 +130,15 @@ void TestUnchangedFiles::skipRule_data()
                                      << false;
     QTest::newRow("link to the same, ns") << 0LL << 0LL << 1LL << false << s << true << false;
     QTest::newRow("source from 1979, ns") << 0LL << 0LL << 1LL << false << 300000000LL << false << true;
-    QTest::newRow("source from 1979, FAT")
-        << 0LL << 0LL << 2 * Second << true << 300000000LL << false << false;
-    QTest::newRow("source on the first day of 1980, FAT")
-        << 0LL << 0LL << 2 * Second << true << 315532800LL << false << false;
+    // A driver may show the time given until it writes it out (exfat-fuse does).
+    QTest::newRow("source from 1979, shown as given, FAT")
+        << 0LL << 0LL << 2 * Second << true << 300000000LL << false << true;
+    QTest::newRow("source from 1979, a day later, FAT")
+        << 0LL << 86400 * Second << 2 * Second << true << 300000000LL << false << false;
     QTest::newRow("source from 1985, FAT")
         << 0LL << 0LL << 2 * Second << true << 473385600LL << false << true;
-    QTest::newRow("source from 2110, FAT")
-        << 0LL << 0LL << 2 * Second << true << 4417977600LL << false << false;
+    QTest::newRow("source from 2110, a day earlier, FAT")
+        << 0LL << -86400 * Second << 2 * Second << true << 4417977600LL << false << false;
 }
 
 void TestUnchangedFiles::skipRule()
@@ -126,7 +146,7 @@ void TestUnchangedFiles::skipRule()
     QFETCH(qint64, sizeChange);
     QFETCH(qint64, timeChangeNs);
     QFETCH(qint64, precisionNs);
-    QFETCH(bool, from1980);
+    QFETCH(bool, fat);
     QFETCH(qint64, sourceSeconds);
     QFETCH(bool, link);
     QFETCH(bool, unchanged);
@@ -134,15 +154,74 @@ void TestUnchangedFiles::skipRule()
     const ListedFile source = listed(QStringLiteral("a.txt"), 4096, {sourceSeconds, SourceNanoseconds});
     const ListedFile destination = listed(QStringLiteral("a.txt"), 4096 + sizeChange,
                                           shifted(sourceSeconds, SourceNanoseconds, timeChangeNs), link);
-    const ChangeRule rule = ruleWith(precisionNs, from1980);
+    const ChangeRule rule = ruleWith(precisionNs, fat);
     QCOMPARE(isUnchanged(source, destination, rule), unchanged);
+}
+
+// A source time outside the range a file system keeps is clamped to the nearer edge: the
+// copy that holds that edge, of the same size, is the same as the source.
+void TestUnchangedFiles::clampedTimes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("sourceSeconds");
+    QTest::addColumn<qint64>("copySeconds"); // the copy's time, a whole second
+    QTest::addColumn<qint64>("sizeChange");
+    QTest::addColumn<bool>("unchanged");
+
+    const QString ext4 = QStringLiteral("ext4, 128-byte inodes");
+    const QString fat = QStringLiteral("FAT");
+    const QString exfat = QStringLiteral("exFAT");
+    const qint64 last32 = 2147483647LL;   // 2038-01-19 03:14:07 UTC
+    const qint64 first32 = -2147483648LL; // 1901-12-13 20:45:52 UTC
+    const qint64 in2040 = 2208988800LL;   // 2040-01-01
+    const qint64 in1850 = -3786825600LL;  // 1850-01-01
+    const qint64 in2037 = 2114380800LL;   // 2037-01-01
+    const qint64 in1975 = 157766400LL;    // 1975-01-01
+    const qint64 in2110 = 4417977600LL;   // 2110-01-01
+    const qint64 fatFirst = *keepingOf(fat).earliest;
+    const qint64 fatLast = *keepingOf(fat).latest;
+    QTest::newRow("ext4, 2040, copy at the last second") << ext4 << in2040 << last32 << 0LL << true;
+    QTest::newRow("ext4, 2040, copy a second before it") << ext4 << in2040 << last32 - 1 << 0LL << false;
+    QTest::newRow("ext4, 2040, copy at the last second, other size")
+        << ext4 << in2040 << last32 << 1LL << false;
+    QTest::newRow("ext4, 1850, copy at the first second") << ext4 << in1850 << first32 << 0LL << true;
+    QTest::newRow("ext4, 1850, copy at the last second") << ext4 << in1850 << last32 << 0LL << false;
+    QTest::newRow("ext4, 2037 is kept, copy at the last second") << ext4 << in2037 << last32 << 0LL << false;
+    QTest::newRow("ext4, the last second itself") << ext4 << last32 << last32 << 0LL << true;
+    QTest::newRow("no range known, 2040, copy at 2038") << "" << in2040 << last32 << 0LL << false;
+    QTest::newRow("no range known, 2040, shown as given") << "" << in2040 << in2040 << 0LL << true;
+    QTest::newRow("FAT, 1975, copy at the start of 1980") << fat << in1975 << fatFirst << 0LL << true;
+    // The local-time offset moved since the copy was made.
+    QTest::newRow("FAT, 1975, copy an hour after the start of 1980")
+        << fat << in1975 << fatFirst + 3600 << 0LL << true;
+    QTest::newRow("FAT, 1975, copy 2 s after the start of 1980")
+        << fat << in1975 << fatFirst + 2 << 0LL << false;
+    QTest::newRow("FAT, 1975, copy in another year (fusefat)")
+        << fat << in1975 << 4197052800LL << 0LL << false;
+    QTest::newRow("FAT, 2110, copy at the last second") << fat << in2110 << fatLast << 0LL << true;
+    QTest::newRow("FAT, 2110, copy at the start of 1980") << fat << in2110 << fatFirst << 0LL << false;
+    QTest::newRow("exFAT, 1975, copy at the start of 1980 UTC")
+        << exfat << in1975 << 315532800LL << 0LL << true;
+    QTest::newRow("exFAT, 2110, copy at the last second") << exfat << in2110 << 4354819199LL << 0LL << true;
+}
+
+void TestUnchangedFiles::clampedTimes()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, sourceSeconds);
+    QFETCH(qint64, copySeconds);
+    QFETCH(qint64, sizeChange);
+    QFETCH(bool, unchanged);
+    const ListedFile source = listed(QStringLiteral("a.txt"), 4096, {sourceSeconds, SourceNanoseconds});
+    const ListedFile copy = listed(QStringLiteral("a.txt"), 4096 + sizeChange, {copySeconds, 0});
+    QCOMPARE(isUnchanged(source, copy, {keepingOf(kind)}), unchanged);
 }
 
 void TestUnchangedFiles::timeKeepingByFileSystemType_data()
 {
     QTest::addColumn<qint64>("type");
     QTest::addColumn<qint64>("precisionNs");
-    QTest::addColumn<bool>("from1980");
+    QTest::addColumn<bool>("fatRange"); // clamps to local 1980-01-01 .. 2107-12-31
 
     QTest::newRow("ext4") << qint64(EXT4_SUPER_MAGIC) << 1LL << false;
     QTest::newRow("tmpfs") << qint64(TMPFS_MAGIC) << 1LL << false;
@@ -161,10 +240,17 @@ void TestUnchangedFiles::timeKeepingByFileSystemType()
 {
     QFETCH(qint64, type);
     QFETCH(qint64, precisionNs);
-    QFETCH(bool, from1980);
+    QFETCH(bool, fatRange);
     const TimeKeeping keeping = timeKeepingOfType(type);
     QCOMPARE(keeping.precisionNs, precisionNs);
-    QCOMPARE(keeping.from1980, from1980);
+    QCOMPARE(keeping.earliest.has_value(), fatRange);
+    QCOMPARE(keeping.latest.has_value(), fatRange);
+    if (fatRange) {
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(*keeping.earliest).toLocalTime(),
+                 QDateTime(QDate(1980, 1, 1), QTime(0, 0)));
+        QCOMPARE(QDateTime::fromSecsSinceEpoch(*keeping.latest).toLocalTime(),
+                 QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58)));
+    }
 }
 
 void TestUnchangedFiles::revisionNames_data()
@@ -249,6 +335,36 @@ void TestUnchangedFiles::findsNamesInAnyLetterCase()
              QStringLiteral("REPORT_2.DOC"));
     const UnchangedFiles telling(folder, &rule, true, false);
     QCOMPARE(telling.sameAs(listed(QStringLiteral("Report.doc"), 5, now)), QString());
+}
+
+// A file of the set named like a revision of another (a_2.txt beside a.txt) is a file of
+// its own: a.txt that happens to match its copy is still to be copied.
+void TestUnchangedFiles::ownFilesAreNoRevisions_data()
+{
+    QTest::addColumn<QStringList>("own");
+    QTest::addColumn<bool>("ignoresCase");
+    QTest::addColumn<QString>("sameAs");
+    QTest::newRow("a_2.txt a file of the set") << QStringList{"a.txt", "a_2.txt"} << false << QString();
+    QTest::newRow("a_2.txt no file of the set") << QStringList{"a.txt"} << false << QStringLiteral("a_2.txt");
+    QTest::newRow("A_2.TXT of the set, case ignored") << QStringList{"a.txt", "A_2.TXT"} << true << QString();
+    QTest::newRow("A_2.TXT of the set, case told apart")
+        << QStringList{"a.txt", "A_2.TXT"} << false << QStringLiteral("a_2.txt");
+}
+
+void TestUnchangedFiles::ownFilesAreNoRevisions()
+{
+    QFETCH(QStringList, own);
+    QFETCH(bool, ignoresCase);
+    QFETCH(QString, sameAs);
+    const FileTime now{SourceSeconds, SourceNanoseconds};
+    DestinationFolder folder;
+    for (const ListedFile &file :
+         {listed(QStringLiteral("a.txt"), 5, now), listed(QStringLiteral("a_2.txt"), 7, now)})
+        folder.add(file);
+    const ChangeRule rule = ruleWith(1, false);
+    const UnchangedFiles unchanged(folder, &rule, true, ignoresCase, QSet<QString>(own.cbegin(), own.cend()));
+    QCOMPARE(unchanged.sameAs(listed(QStringLiteral("a.txt"), 7, now)), sameAs);
+    QCOMPARE(unchanged.sameAs(listed(QStringLiteral("a.txt"), 5, now)), QStringLiteral("a.txt"));
 }
 
 void TestUnchangedFiles::precisionFromReadBack_data()

@@ -99,6 +99,64 @@ private slots:
         QCOMPARE(contents,
                  (QStringList{QStringLiteral("UPPER"), QStringLiteral("lower"), QStringLiteral("other")}));
     }
+
+    // A file of the set is never a revision of another as the file system compares names:
+    // where it ignores letter case, the source A_2.TXT is the file a_2.txt there, which is
+    // then neither removed nor counted as a revision of a.txt; where it tells case apart,
+    // a_2.txt is no file of the set and goes as a.txt's old revision. A dry run foresees
+    // the same removals.
+    void fileOfTheSetInOtherCaseIsNoRevision_data()
+    {
+        QTest::addColumn<DestinationKind>("kind");
+        QTest::addColumn<bool>("ignoresCase");
+        QTest::addRow("%s", destinationKindName(DestinationKind::Exfat)) << DestinationKind::Exfat << true;
+        QTest::addRow("%s", destinationKindName(DestinationKind::NtfsIgnoringCase))
+            << DestinationKind::NtfsIgnoringCase << true;
+        QTest::addRow("%s", destinationKindName(DestinationKind::Ext4SmallInodes))
+            << DestinationKind::Ext4SmallInodes << false;
+    }
+    void fileOfTheSetInOtherCaseIsNoRevision()
+    {
+        QFETCH(DestinationKind, kind);
+        QFETCH(bool, ignoresCase);
+        ScratchMount mount;
+        MOUNT_DESTINATION_OR_SKIP(mount, kind);
+        SyncFolders dirs;
+        dirs.file(QStringLiteral("src/a.txt"), "a");
+        dirs.file(QStringLiteral("src/a_2.txt"), "a file of its own");
+        const QString destination = mount.folder();
+        SettingsRecord settings = settingsWithoutWarnings();
+        settings.copyChangedOnly = true;
+        SyncSet set = makeSet(dirs.folder(QStringLiteral("src")), destination, true);
+        set.keepRevisionsAtMost = 1;
+        ScriptedSyncHost host;
+        QCOMPARE(synchronizeSets({set}, settings, host).files.copied, 2);
+
+        // The file of its own is renamed in the source; a.txt changes.
+        QVERIFY(QFile::rename(dirs.path(QStringLiteral("src/a_2.txt")),
+                              dirs.path(QStringLiteral("src/A_2.TXT"))));
+        dirs.file(QStringLiteral("src/a.txt"), "a, changed");
+        const QStringList removed = ignoresCase ? QStringList{destination + QStringLiteral("a.txt")}
+                                                : QStringList{destination + QStringLiteral("a.txt"),
+                                                              destination + QStringLiteral("a_2.txt")};
+        RecordingPreview preview;
+        QCOMPARE(synchronizeSets({set}, settings, host, nullptr, &preview).removedRevisions, removed);
+        const SyncOutcome outcome = synchronizeSets({set}, settings, host);
+        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.removedRevisions, removed);
+        const QStringList entries =
+            SyncFolders::entries(destination).filter(QStringLiteral(".t"), Qt::CaseInsensitive);
+        if (ignoresCase) {
+            QCOMPARE(entries, (QStringList{QStringLiteral("a_2.txt"), QStringLiteral("a_3.txt")}));
+            QCOMPARE(SyncFolders::read(destination + QStringLiteral("a_2.txt")),
+                     QByteArray("a file of its own"));
+        } else {
+            // The copy of A_2.TXT under a name of its own (numbers ignore letter case).
+            QCOMPARE(entries.size(), 2);
+            QCOMPARE(SyncFolders::read(destination + entries.first()), QByteArray("a file of its own"));
+        }
+        QCOMPARE(SyncFolders::read(destination + QStringLiteral("a_3.txt")), QByteArray("a, changed"));
+    }
 };
 
 FOLVEX_TEST_GUILESS_MAIN(TestCaseCollisions)
