@@ -44,11 +44,26 @@ public:
         }
         const int room = m_list->viewport()->width() - fixed;
         if (shrinkableWanted > room) {
-            // Each path column gives up width in proportion to what it wanted.
+            // Each path column keeps its header's width, and the room beyond the headers goes
+            // to them in proportion to what they wanted beyond it.
+            QList<int> least;
+            int leastTotal = 0;
+            int beyondWanted = 0;
             for (const int column : m_shrinkable) {
-                const int least = headerWidth(column);
-                const int share = int(qint64(widths.at(column)) * qMax(room, 0) / qMax(shrinkableWanted, 1));
-                widths[column] = qMin(widths.at(column), qMax(least, share));
+                least.append(m_list->isColumnHidden(column) ? 0
+                                                            : qMin(headerWidth(column), widths.at(column)));
+                if (m_list->isColumnHidden(column))
+                    continue;
+                leastTotal += least.constLast();
+                beyondWanted += widths.at(column) - least.constLast();
+            }
+            const int spare = qMax(room - leastTotal, 0);
+            for (qsizetype i = 0; i < m_shrinkable.size(); ++i) {
+                const int column = m_shrinkable.at(i);
+                if (m_list->isColumnHidden(column))
+                    continue;
+                const int beyond = widths.at(column) - least.at(i);
+                widths[column] = least.at(i) + int(qint64(beyond) * spare / qMax(beyondWanted, 1));
             }
         }
         for (int column = 0; column < widths.size(); ++column)
