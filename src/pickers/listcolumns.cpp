@@ -7,6 +7,8 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kWantedWidthsProperty = "folvexWantedWidths";
@@ -44,26 +46,21 @@ public:
         }
         const int room = m_list->viewport()->width() - fixed;
         if (shrinkableWanted > room) {
-            // Each path column keeps its header's width, and the room beyond the headers goes
-            // to them in proportion to what they wanted beyond it.
-            QList<int> least;
-            int leastTotal = 0;
-            int beyondWanted = 0;
-            for (const int column : m_shrinkable) {
-                least.append(m_list->isColumnHidden(column) ? 0
-                                                            : qMin(headerWidth(column), widths.at(column)));
-                if (m_list->isColumnHidden(column))
-                    continue;
-                leastTotal += least.constLast();
-                beyondWanted += widths.at(column) - least.constLast();
-            }
-            const int spare = qMax(room - leastTotal, 0);
-            for (qsizetype i = 0; i < m_shrinkable.size(); ++i) {
-                const int column = m_shrinkable.at(i);
-                if (m_list->isColumnHidden(column))
-                    continue;
-                const int beyond = widths.at(column) - least.at(i);
-                widths[column] = least.at(i) + int(qint64(beyond) * spare / qMax(beyondWanted, 1));
+            // The narrower paths are shown whole where they fit in an even share of the room;
+            // the wider ones share what is left evenly, each keeping at least its header's width.
+            QList<int> visible;
+            for (const int column : m_shrinkable)
+                if (!m_list->isColumnHidden(column))
+                    visible.append(column);
+            std::sort(visible.begin(), visible.end(),
+                      [&widths](int a, int b) { return widths.at(a) < widths.at(b); });
+            int left = qMax(room, 0);
+            for (qsizetype i = 0; i < visible.size(); ++i) {
+                const int column = visible.at(i);
+                const int fair = left / int(visible.size() - i);
+                widths[column] =
+                    qMax(qMin(headerWidth(column), widths.at(column)), qMin(widths.at(column), fair));
+                left = qMax(left - widths.at(column), 0);
             }
         }
         for (int column = 0; column < widths.size(); ++column)

@@ -140,8 +140,11 @@ replaced_ids() {
 }
 [ "$(replaced_ids | sed -n 3p)" = 0 ] || fail "folvex's first notification replaced another"
 [ "$(replaced_ids | sed -n 4p)" != 0 ] || fail "folvex's second notification stood beside the first"
-grep -q '2 runs have failed since the last successful one.' "$work/monitor.out" ||
-    fail "the second notification does not count the failed runs"
+# The failed runs of the kept history are counted, folvex-sync's above among them: one more
+# than the notification before says.
+counts=$(grep -Eo '[0-9]+ runs have failed since the last successful one' "$work/monitor.out" | cut -d' ' -f1)
+[ -n "$(echo "$counts" | sed -n 2p)" ] && [ "$(echo "$counts" | sed -n 2p)" -eq $(($(echo "$counts" | sed -n 1p) + 1)) ] ||
+    fail "the notifications do not count the failed runs: $(echo $counts)"
 kill -TERM "$folvex_pid"
 expect_clean_end "after SIGTERM"
 echo "PASS: desktop notifications of failed and refused runs reach the notification server"
