@@ -10,13 +10,17 @@
 
 void connectProgramWindows(Form1 *form1)
 {
-    QObject::connect(form1, &Form1::settingsRequested, form1, [form1] {
+    const auto openSettings = [form1](int page) {
         formSettings dialog(form1);
+        dialog.showPage(page);
         QObject::connect(&dialog, &formSettings::syncStateChanged, form1, &Form1::changeSyncState);
         // The sets whose copies may be stale may have changed.
         if (dialog.exec() == QDialog::Accepted)
             form1->refreshRunStatus();
-    });
+    };
+    QObject::connect(form1, &Form1::settingsRequested, form1, [openSettings] { openSettings(0); });
+    QObject::connect(form1, &Form1::setsRequested, form1,
+                     [openSettings] { openSettings(formSettings::SetsPage); });
     QObject::connect(form1, &Form1::advancedSettingsRequested, form1, [form1] {
         formAdvSettings dialog(form1);
         QObject::connect(&dialog, &formAdvSettings::quickSyncImageChanged, form1,

@@ -2,9 +2,18 @@
 
 #include <QString>
 
+#include <functional>
+
 enum class MessageIcon { Information, Question, Warning };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
+
+// A button beside OK in a box that does not wait: its caption, and what it does once the box
+// has closed. None when the caption is empty.
+struct BoxAction {
+    QString caption;
+    std::function<void()> run;
+};
 
 // Every message box of the program goes through this service, so the GUI shows a real
 // box, folvex-sync asks on the terminal and tests answer from a script. Implementations
@@ -29,12 +38,17 @@ public:
     // Shows an OK box and returns without waiting for it to be closed, so whatever comes
     // next goes on while it stands. While the box last shown under the same key is open, it
     // takes the new text and details instead of a second box beside it. A service whose
-    // boxes cannot stay open shows the box as show() does.
+    // boxes cannot stay open shows the box as show() does, without the action.
     virtual void showWithoutWaiting(const QString &key, const QString &text, const QString &details,
-                                    MessageIcon icon)
+                                    MessageIcon icon, const BoxAction &action)
     {
         Q_UNUSED(key);
+        Q_UNUSED(action);
         showWithDetails(text, details, icon, MessageButtons::Ok);
+    }
+    void showWithoutWaiting(const QString &key, const QString &text, const QString &details, MessageIcon icon)
+    {
+        showWithoutWaiting(key, text, details, icon, BoxAction());
     }
     // Whether the box last shown under key by showWithoutWaiting is still open.
     virtual bool isOpen(const QString &key) const

@@ -14,6 +14,9 @@ struct AdvancedSettings {
     EventLogSettings eventLog;
     int staleDays = 0;             // "advstal": warn of a set not copied completely for so many days; 0 off
     bool makeUpMissedRuns = false; // "advmiss": run a missed scheduled synchronization as soon as possible
+    // "advwait": a question of a scheduled run waits at most so many minutes for an answer, then
+    // counts as No for its set only; 0 waits for ever.
+    int answerWaitMinutes = 10;
 };
 
 struct SpecifiedTime {

@@ -108,4 +108,6 @@ void readRemainingSettings(SettingsRecord &record, const QDateTime &now)
     // A negative count of days cannot be meant: it warns of nothing, as 0 does.
     record.advanced.staleDays = qMax(0, intSetting(QStringLiteral("advstal"), QStringLiteral("0")));
     record.advanced.makeUpMissedRuns = boolSetting(QStringLiteral("advmiss"), QStringLiteral("0"));
+    // A negative wait cannot be meant either: it waits for ever, as 0 does.
+    record.advanced.answerWaitMinutes = qMax(0, intSetting(QStringLiteral("advwait"), QStringLiteral("10")));
 }

@@ -28,6 +28,6 @@ qint32 settingToInt(const QString &text, qint32 fallback);
 
 // Reads "advstar", "advstsp", "advquis", "advevlo", "advevfi" in this order.
 void readAdvancedSettings(SettingsRecord &record);
-// Reads the nine remaining values in start-up order, then "chgonly", "advstal" and
-// "advmiss"; the specified time defaults to now.
+// Reads the nine remaining values in start-up order, then "chgonly", "advstal", "advmiss"
+// and "advwait"; the specified time defaults to now.
 void readRemainingSettings(SettingsRecord &record, const QDateTime &now);

@@ -60,6 +60,9 @@ QString failedCopyLogText(const FailedCopy &failure)
 
 QString skippedSetLogText(const SkippedSet &skipped)
 {
+    if (skipped.unanswered)
+        return QStringLiteral("Skipped set %1 (%2): nobody answered in time - %3")
+            .arg(QString::number(skipped.number), skipped.source, skipped.reason);
     return QStringLiteral("Skipped set %1: its source %2 cannot be found - %3")
         .arg(QString::number(skipped.number), skipped.source, skipped.reason);
 }

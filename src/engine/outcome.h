@@ -30,11 +30,13 @@ struct FailedCopy {
     bool removal = false; // not a copy: the old revision at destination could not be removed
 };
 
-// A set the run went past: its source could not be found, and the user chose to go on.
+// A set the run went past: its source could not be found, and the user chose to go on; or
+// nobody answered a question about it in time.
 struct SkippedSet {
     int number = 0; // counted from 1, as the progress counts the sets
     QString source;
     QString reason;
+    bool unanswered = false; // reason is the question nobody answered
 };
 
 // How many files a run copied, and how many it left alone because their copies were the

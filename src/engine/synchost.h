@@ -7,6 +7,10 @@
 // The percent line for done of total steps, e.g. "33% Completed." (rounded down).
 QString percentCompletedText(qint64 done, qint64 total);
 
+// The answer to one of the run's questions. Unanswered: nobody answered in the time the host
+// allows; the run leaves out the set the question is about and goes on with the others.
+enum class WarningAnswer { Yes, No, Unanswered };
+
 // What a synchronization run needs from its surroundings. The run calls it from the thread
 // it runs on; a GUI host forwards to the widgets on the GUI thread.
 class SyncHost
@@ -16,6 +20,11 @@ public:
 
     // A Yes/No question with the warning icon; true only for Yes.
     virtual bool askWarning(const QString &text) = 0;
+    // The question as the run asks it: a host that gives up waiting overrides this.
+    virtual WarningAnswer answerWarning(const QString &text)
+    {
+        return askWarning(text) ? WarningAnswer::Yes : WarningAnswer::No;
+    }
     // The progress bar: range 0..maximum (the number of sets), and its value.
     virtual void setProgressRange(int maximum) = 0;
     virtual void setProgressValue(int value) = 0;

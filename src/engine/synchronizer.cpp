@@ -158,6 +158,8 @@ private:
         for (const UncopiedEntry &entry : entries)
             m_outcome.filesLeftOut.append({folder + entry.name, entry.kind});
     }
+    // A question nobody answered leaves out its set only; a No ends the run with code.
+    int declined(int code) const { return m_setSkipped ? Outcome::Success : code; }
     void fail(const CopyJob &job, const QString &reason)
     {
         m_failures.append({job.source, job.destination, reason});
@@ -177,7 +179,9 @@ private:
     UnsettledCopies m_unsettled;
     DestinationProbes m_probes;
     SharedDestinations m_written;
-    bool m_setSkipped = false;       // the set being processed was left out
+    bool m_setSkipped = false; // the set being processed was left out
+    int m_setNumber = 0;       // the set being processed, counted from 1
+    QString m_setSource;
     QString m_endReason;             // why the set being processed ended the run or was left out
     QString m_refusal;               // why none of the set's files may be written
     FileSystemIdentity m_fileSystem; // the destination's, as found by this run
@@ -227,10 +231,19 @@ SetPlan Run::planFolder(int number, const SyncSet &set, const QString &destinati
 bool Run::ask(const QString &question)
 {
     m_asked = true;
-    const bool yes = m_host.askWarning(question);
-    if (!yes)
+    const WarningAnswer answer = m_host.answerWarning(question);
+    if (answer != WarningAnswer::Yes)
         m_endReason = question.section(QStringLiteral("\r\n"), 0, 0);
-    return yes;
+    if (answer == WarningAnswer::Unanswered) {
+        // The question names the path it is about.
+        const QString asked = QString(question)
+                                  .remove(QStringLiteral("\r\n\r\nContinue with synchronization?"))
+                                  .replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" "));
+        m_skipped.append({m_setNumber, m_setSource, asked, true});
+        m_endReason = QStringLiteral("Skipped: nobody answered in time - ") + m_endReason;
+        m_setSkipped = true;
+    }
+    return answer == WarningAnswer::Yes;
 }
 
 SetRunFacts Run::factsOf(const SyncSet &set, int code, qsizetype failures) const
@@ -265,7 +278,7 @@ std::optional<int> Run::checkSource(int number, const SyncSet &set, QList<Listed
     if (exists || !m_settings.warnSourceNotFound)
         return std::nullopt;
     if (!ask(sourceQuestion(set.source)))
-        return Outcome::WarningDeclined;
+        return declined(Outcome::WarningDeclined);
     // Going on means going on with the other sets: a source still not there when the user
     // answers leaves its set out, and the run tells so at its end.
     RunError missing;
@@ -293,9 +306,9 @@ std::optional<int> Run::checkDrive(const SyncSet &set, const QString &destinatio
     }
     if (status == 1) {
         if (m_settings.warnDestinationNotFound && !ask(destinationQuestion(set.destination)))
-            return Outcome::WarningDeclined;
+            return declined(Outcome::WarningDeclined);
     } else if (status != 0 && !ask(driveErrorQuestion())) {
-        return Outcome::DriveCheckDeclined;
+        return declined(Outcome::DriveCheckDeclined);
     } else if (status == 0) {
         return checkSameDrive(set, destination);
     }
@@ -319,8 +332,9 @@ std::optional<int> Run::checkSameDrive(const SyncSet &set, const QString &destin
     if (!m_settings.warnDestinationNotFound) {
         m_refusal = mismatch;
     } else if (!ask(destinationQuestion(set.destination))) {
-        m_endReason = mismatch;
-        return Outcome::WarningDeclined;
+        if (!m_setSkipped)
+            m_endReason = mismatch;
+        return declined(Outcome::WarningDeclined);
     } else if (m_host.answersYesByItself()) {
         // Only a person can tell that the destination was really moved.
         m_refusal =
@@ -333,7 +347,7 @@ std::optional<int> Run::checkSpace(const SyncSet &set, const QString &destinatio
 {
     const qint64 free = freeDiskBytes(destination);
     if (free < spaceNeeded && m_settings.warnDestinationFull && !ask(spaceQuestion(set.destination)))
-        return Outcome::WarningDeclined;
+        return declined(Outcome::WarningDeclined);
     return std::nullopt;
 }
 
@@ -344,6 +358,8 @@ int Run::processSet(int number, const SyncSet &set)
     m_outcome.revisionRules = m_outcome.revisionRules || m_rules.isOn();
     m_endReason.clear();
     m_setSkipped = false;
+    m_setNumber = number;
+    m_setSource = set.source;
     m_refusal.clear();
     m_fileSystem = FileSystemIdentity();
     if (m_preview)

@@ -13,6 +13,7 @@
 #include "pathlabel.h"
 #include "pictures.h"
 #include "relativetime.h"
+#include "runnotices.h"
 #include "runstatuswatch.h"
 #include "schedule.h"
 #include "systray.h"
@@ -70,6 +71,13 @@ Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
     m_notify = options.notify;
     if (!m_notify)
         m_notify = [](const QString &summary, const QString &body) { notifyDesktop(summary, body); };
+    m_replaceRunNotice = options.replaceRunNotice;
+    if (!m_replaceRunNotice) {
+        auto *notice = new ReplaceableNotice(this);
+        m_replaceRunNotice = [notice](const QString &summary, const QString &body) {
+            notice->show(summary, body);
+        };
+    }
     // Once a day while sets are stale, whether the window is hidden or not.
     m_status = new RunStatusWatch(
         [this](const QString &text) { m_notify(QStringLiteral("Folvex: copies are not current"), text); },
@@ -124,6 +132,8 @@ void Form1::connectControls()
     connect(m_command, &SyncCommand::historyChanged, this, &Form1::refreshRunStatus);
     connect(m_status, &RunStatusWatch::changed, this, &Form1::applyRunStatus);
     connect(m_tray, &SysTray::notificationAreaLost, this, &Form1::onNotificationAreaLost);
+    connect(m_command, &SyncCommand::questionAsked, this, &Form1::onQuestionAsked);
+    connect(m_command, &SyncCommand::setsRequested, this, &Form1::setsRequested);
 }
 
 void Form1::connectMenus()
@@ -299,11 +309,22 @@ void Form1::onCommandFinished()
     m_tmrSync->start();
     // Nobody watched a scheduled run fail: the desktop tells.
     const SyncOutcome &outcome = m_command->lastOutcome();
+    // One notification stands for them all, however many runs fail while nobody looks.
     if (m_command->lastTrigger() == SyncTrigger::Schedule && isFailedOutcome(outcome.code) &&
         isHiddenFromUser())
-        m_notify(failedOutcomeSummary(), failedOutcomeNotificationText(outcome));
+        m_replaceRunNotice(failedOutcomeSummary(),
+                           failedRunNoticeText(outcome, qMax(1, m_status->failedRunsSinceSuccess())));
     if (m_forcedExit && !m_exited)
         close();
+}
+
+// A scheduled run's question that nobody sees would wait unnoticed; the desktop tells.
+void Form1::onQuestionAsked(int setNumber, const SyncSet &set, const QString &question, int limitMinutes)
+{
+    if (m_command->lastTrigger() != SyncTrigger::Schedule || !isHiddenFromUser())
+        return;
+    m_replaceRunNotice(waitingNoticeSummary(),
+                       waitingNoticeText(setNumber, set, question, limitMinutes, currentMoment()));
 }
 
 void Form1::quickSyncOrShow()

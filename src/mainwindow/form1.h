@@ -19,6 +19,8 @@ struct Form1Options {
     std::function<bool()> trayAvailable;
     // Shows a desktop notification; by default through the session bus.
     std::function<void(const QString &summary, const QString &body)> notify;
+    // Shows the notification about the runs nobody watches, replacing the one shown before.
+    std::function<void(const QString &summary, const QString &body)> replaceRunNotice;
 };
 
 // The main window: the state of automatic synchronization, the countdown or the progress
@@ -76,6 +78,8 @@ public slots:
 
 signals:
     void settingsRequested();
+    // Settings, opened at "Sources and Destinations".
+    void setsRequested();
     void advancedSettingsRequested();
     void aboutRequested();
     void historyRequested();
@@ -99,6 +103,7 @@ private:
     void makeUpMissedRun(const QDateTime &missed);
     bool isHiddenFromUser() const;
     void onNotificationAreaLost();
+    void onQuestionAsked(int setNumber, const SyncSet &set, const QString &question, int limitMinutes);
 
     Form1Controls m_c;
     Form1Menus m_menus;
@@ -113,6 +118,7 @@ private:
     // The next due run makes up a missed one.
     bool m_makeUpDue = false;
     std::function<void(const QString &, const QString &)> m_notify;
+    std::function<void(const QString &, const QString &)> m_replaceRunNotice;
     int m_animationFrame = 0;
     // What the window was last told: whether automatic runs are on.
     bool m_folvexEnabled = false;

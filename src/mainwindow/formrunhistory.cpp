@@ -1,8 +1,10 @@
 #include "formrunhistory.h"
 
 #include "clock.h"
+#include "fontscale.h"
 #include "globals.h"
 #include "historytexts.h"
+#include "listcolumns.h"
 #include "outcome.h"
 #include "relativetime.h"
 #include "runstate.h"
@@ -12,13 +14,70 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
 
+// The first size at the font the windows are drawn for; a larger font makes it larger.
 constexpr QSize InitialSize(760, 520);
+constexpr int MinuteMs = 60 * 1000;
+// Beside a cell's text: the view's margins and the focus frame.
+constexpr int CellRoom = 16;
+// Where a row is found again after a refill: the set it shows, or the run's start.
+constexpr int KeyRole = Qt::UserRole;
+
+// What the user has done to a list: the row he selected, the runs he opened, how far he
+// scrolled. A refill puts it back.
+struct ListPlace {
+    QString current; // the key of the current row; a file line's is its run's key, "/" and its position
+    QStringList expanded;
+    QPoint scrolled;
+};
+
+QString keyOf(QTreeWidgetItem *item)
+{
+    if (const QTreeWidgetItem *parent = item->parent())
+        return parent->data(0, KeyRole).toString() + QLatin1Char('/') +
+               QString::number(parent->indexOfChild(item));
+    return item->data(0, KeyRole).toString();
+}
+
+ListPlace placeOf(const QTreeWidget *tree)
+{
+    ListPlace place;
+    if (QTreeWidgetItem *current = tree->currentItem())
+        place.current = keyOf(current);
+    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = tree->topLevelItem(row);
+        if (item->isExpanded())
+            place.expanded.append(keyOf(item));
+    }
+    place.scrolled = QPoint(tree->horizontalScrollBar()->value(), tree->verticalScrollBar()->value());
+    return place;
+}
+
+void restorePlace(QTreeWidget *tree, const ListPlace &place)
+{
+    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = tree->topLevelItem(row);
+        if (place.expanded.contains(keyOf(item)))
+            item->setExpanded(true);
+        if (keyOf(item) == place.current)
+            tree->setCurrentItem(item);
+        for (int child = 0; child < item->childCount(); ++child) {
+            if (keyOf(item->child(child)) == place.current)
+                tree->setCurrentItem(item->child(child));
+        }
+    }
+    // Selecting scrolls the row into view; the user's place comes back.
+    tree->horizontalScrollBar()->setValue(place.scrolled.x());
+    tree->verticalScrollBar()->setValue(place.scrolled.y());
+}
 
 QTreeWidget *list(const QString &name, const QStringList &columns, QWidget *parent)
 {
@@ -76,11 +135,15 @@ formRunHistory::formRunHistory(QWidget *parent) : QDialog(parent)
                       QStringLiteral("Last complete copy"), QStringLiteral("Last failure")},
                      this);
     m_lstSets->setRootIsDecorated(false);
+    // Long paths and reasons give up width, showing their middle as "...", so that every
+    // column stays in sight; the whole text is in the tooltip.
+    keepColumnsInSight(m_lstSets, {0, 1, 3});
     m_lstRuns = list(QStringLiteral("lstHistoryRuns"),
                      {QStringLiteral("Started"), QStringLiteral("Ended"), QStringLiteral("Started by"),
                       QStringLiteral("Result"), QStringLiteral("Copied"), QStringLiteral("Unchanged"),
                       QStringLiteral("Failed")},
                      this);
+    keepColumnsInSight(m_lstRuns, {0, 3});
 
     auto *cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
@@ -99,14 +162,45 @@ formRunHistory::formRunHistory(QWidget *parent) : QDialog(parent)
         QStringLiteral("R&uns, newest first (open one for the files it could not copy)"), m_lstRuns, this));
     layout->addWidget(m_lstRuns, 3);
     layout->addLayout(buttons);
-    resize(InitialSize);
+    // "2 minutes ago" grows older while the window stands open.
+    m_minute = new QTimer(this);
+    m_minute->setObjectName(QStringLiteral("tmrHistoryMinute"));
+    m_minute->setInterval(MinuteMs);
+    connect(m_minute, &QTimer::timeout, this, &formRunHistory::reload);
+    scaleLayoutsToFont(this);
+    resize(firstSize());
     reload();
+}
+
+QSize formRunHistory::firstSize() const
+{
+    QSize size = FontScale(this).size(InitialSize);
+    if (const QScreen *shownOn = screen())
+        size = size.boundedTo(shownOn->availableGeometry().size() * 9 / 10);
+    return size;
+}
+
+void formRunHistory::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    reload();
+    m_minute->start();
+}
+
+void formRunHistory::hideEvent(QHideEvent *event)
+{
+    m_minute->stop();
+    QDialog::hideEvent(event);
 }
 
 void formRunHistory::reload()
 {
+    const ListPlace sets = placeOf(m_lstSets);
+    const ListPlace runs = placeOf(m_lstRuns);
     fillSets();
     fillRuns();
+    restorePlace(m_lstSets, sets);
+    restorePlace(m_lstRuns, runs);
 }
 
 void formRunHistory::fillSets()
@@ -124,6 +218,7 @@ void formRunHistory::fillSets()
     const QIcon warning = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     for (const SyncSet &set : std::as_const(gSyncSets)) {
         auto *item = new QTreeWidgetItem(m_lstSets);
+        item->setData(0, KeyRole, set.source + QLatin1Char('\n') + set.destination);
         item->setText(0, set.source);
         item->setToolTip(0, set.source);
         item->setText(1, set.destination);
@@ -147,6 +242,7 @@ void formRunHistory::fillSets()
     }
     for (int column = 0; column < 3; ++column)
         m_lstSets->resizeColumnToContents(column);
+    columnsFitted(m_lstSets);
 }
 
 void formRunHistory::fillRuns()
@@ -156,6 +252,7 @@ void formRunHistory::fillRuns()
     m_lstRuns->clear();
     for (const RunHistoryEntry &run : state.runs) {
         auto *item = new QTreeWidgetItem(m_lstRuns);
+        item->setData(0, KeyRole, exactTimeText(run.start));
         setTime(item, 0, run.start, now);
         setTime(item, 1, run.end, now);
         item->setText(2, triggerText(run.trigger) +
@@ -173,6 +270,15 @@ void formRunHistory::fillRuns()
             file->setFirstColumnSpanned(true);
         }
     }
-    for (int column = 0; column < 6; ++column)
-        m_lstRuns->resizeColumnToContents(column);
+    // The width the runs want, not their file lines, which span the row.
+    for (int column = 0; column < 6; ++column) {
+        int wanted = m_lstRuns->header()->sectionSizeHint(column);
+        for (int row = 0; row < m_lstRuns->topLevelItemCount(); ++row)
+            wanted =
+                qMax(wanted,
+                     m_lstRuns->fontMetrics().horizontalAdvance(m_lstRuns->topLevelItem(row)->text(column)) +
+                         CellRoom);
+        m_lstRuns->setColumnWidth(column, wanted);
+    }
+    columnsFitted(m_lstRuns);
 }

@@ -3,6 +3,7 @@
 #include "errorreport.h"
 #include "globals.h"
 #include "messageboxservice.h"
+#include "timedquestion.h"
 
 #include <QThread>
 
@@ -43,6 +44,21 @@ bool GuiSyncHost::askWarning(const QString &text)
     bool yes = false;
     onGuiThread([&] { yes = askYesNo(text, MessageIcon::Warning); });
     return yes;
+}
+
+WarningAnswer GuiSyncHost::answerWarning(const QString &text)
+{
+    WarningAnswer answer = WarningAnswer::No;
+    int setNumber = 0;
+    {
+        QMutexLocker locker(&m_progressMutex);
+        setNumber = m_setsDone + 1;
+    }
+    onGuiThread([&] {
+        emit questionAsked(setNumber, text, m_answerLimitMinutes);
+        answer = askWithinLimit(text, m_answerLimitMinutes);
+    });
+    return answer;
 }
 
 void GuiSyncHost::setProgressRange(int maximum)

@@ -35,9 +35,12 @@ public:
     void prepare();
     // The program is ending: the run stops at once, questions are answered No unasked.
     void stop();
+    // How long the run's questions wait for an answer, in minutes; 0 for ever.
+    void setAnswerLimit(int minutes) { m_answerLimitMinutes = minutes; }
     const std::atomic<bool> &stopFlag() const { return m_stopNow; }
 
     bool askWarning(const QString &text) override;
+    WarningAnswer answerWarning(const QString &text) override;
     void setProgressRange(int maximum) override;
     void setProgressValue(int value) override;
     void setPercentText(const QString &text) override;
@@ -49,11 +52,16 @@ public:
     // Takes what the run has written since the last call. GUI thread.
     SyncProgress takeProgress();
 
+signals:
+    // A question is about to wait for the user; setNumber counts from 1. GUI thread.
+    void questionAsked(int setNumber, const QString &text, int limitMinutes);
+
 private:
     void onGuiThread(const std::function<void()> &call);
 
     CancelGate &m_gate;
     std::atomic<bool> m_stopNow{false};
+    int m_answerLimitMinutes = 0;
     QMutex m_progressMutex;
     // The bar counts sets; once a set that includes subfolders tells its files, each set
     // becomes filesScale steps of the bar, so that its files move the bar within its step.

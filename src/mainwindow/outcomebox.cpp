@@ -2,11 +2,11 @@
 
 #include "messageboxservice.h"
 
-void OutcomeBox::show(const QString &message, const QString &details)
+void OutcomeBox::show(const QString &message, const QString &details, const BoxAction &action)
 {
     MessageBoxService &boxes = messageBoxes();
     m_runs = boxes.isOpen(key()) ? m_runs + 1 : 1;
-    boxes.showWithoutWaiting(key(), text(message, m_runs), details, MessageIcon::Information);
+    boxes.showWithoutWaiting(key(), text(message, m_runs), details, MessageIcon::Information, action);
 }
 
 QString OutcomeBox::text(const QString &message, int runs)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "messageboxservice.h"
+
 #include <QString>
 
 // The box that tells how a run ended. It never waits for the user, so later runs keep their
@@ -8,7 +10,8 @@
 class OutcomeBox
 {
 public:
-    void show(const QString &message, const QString &details);
+    // action: a button beside OK that leads to the cure, or none.
+    void show(const QString &message, const QString &details, const BoxAction &action = BoxAction());
 
     // The text of the box after runs such outcomes since it was first shown.
     static QString text(const QString &message, int runs);

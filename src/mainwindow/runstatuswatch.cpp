@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "globals.h"
 #include "historytexts.h"
+#include "runnotices.h"
 #include "userlock.h"
 
 #include <QStringList>
@@ -29,6 +30,7 @@ void RunStatusWatch::refresh()
     const RunState state = loadRunState(now, nullptr, false);
     m_stale = ::staleSets(state, gSyncSets, gSettings.advanced.staleDays, now);
     m_tipText = trayTipText(state, m_stale);
+    m_failedRuns = ::failedRunsSinceSuccess(state);
     if (!m_stale.isEmpty() && state.staleNoticeDay != now.date() && m_notify) {
         QStringList lines;
         for (const StaleSet &stale : std::as_const(m_stale))

@@ -23,6 +23,8 @@ public:
     void refresh();
     QString tipText() const { return m_tipText; }
     const QList<StaleSet> &staleSets() const { return m_stale; }
+    // The runs in the history that failed since the last one that succeeded.
+    int failedRunsSinceSuccess() const { return m_failedRuns; }
     // The next scheduled moment as the store had it when the program started.
     static QDateTime storedNextDue();
 
@@ -40,6 +42,7 @@ private:
     QTimer m_minute;
     QString m_tipText;
     QList<StaleSet> m_stale;
+    int m_failedRuns = 0;
     QDateTime m_keptNextDue;
     bool m_nextDueKept = false;
 };

@@ -35,6 +35,10 @@ SyncCommand::SyncCommand(SyncRunner runner, QObject *parent)
 {
     m_progressPoll.setInterval(ProgressIntervalMs);
     connect(&m_progressPoll, &QTimer::timeout, this, &SyncCommand::publishProgress);
+    connect(&m_host, &GuiSyncHost::questionAsked, this,
+            [this](int setNumber, const QString &question, int limitMinutes) {
+                emit questionAsked(setNumber, m_runSets.value(setNumber - 1), question, limitMinutes);
+            });
 }
 
 SyncCommand::~SyncCommand()
@@ -45,6 +49,11 @@ SyncCommand::~SyncCommand()
 QString SyncCommand::cancelQuestion()
 {
     return QStringLiteral("Are you sure you wish to cancel the current synchronization operation?");
+}
+
+QString SyncCommand::setsActionCaption()
+{
+    return QStringLiteral("Open &Sources and Destinations...");
 }
 
 QString SyncCommand::anotherRunMessage()
@@ -84,6 +93,8 @@ bool SyncCommand::start(SyncTrigger trigger, bool madeUp)
     gCancelSync = false;
     m_gate.beginRun(++m_runNumber);
     m_host.prepare();
+    // Nobody may be there to answer a run the schedule started: its questions give up in time.
+    m_host.setAnswerLimit(trigger == SyncTrigger::Schedule ? gSettings.advanced.answerWaitMinutes : 0);
     const QList<SyncSet> sets = gSyncSets;
     const SettingsRecord settings = gSettings;
     m_outcome = SyncOutcome();
@@ -167,8 +178,16 @@ void SyncCommand::onRunEnded()
     m_busy = false;
     emit finished();
     const QString message = outcomeReport(m_outcome.code).message;
-    if (!message.isEmpty() && !m_stopping)
-        m_outcomeBox.show(message, outcomeDetails(m_outcome));
+    if (message.isEmpty() || m_stopping)
+        return;
+    // Without sets there is nothing to run until some are added: the box leads there.
+    BoxAction action;
+    if (m_outcome.code == Outcome::NoSets)
+        action = {setsActionCaption(), [self = QPointer<SyncCommand>(this)] {
+                      if (self)
+                          emit self->setsRequested();
+                  }};
+    m_outcomeBox.show(message, outcomeDetails(m_outcome), action);
 }
 
 // While the run lock is still held, so that folvex-sync cannot write the history meanwhile.

@@ -62,6 +62,8 @@ public:
 
     static QString cancelQuestion();
     static QString anotherRunMessage();
+    // The button beside OK in the box of a run without sets.
+    static QString setsActionCaption();
 
 signals:
     // The run is about to begin: the window shows its synchronizing view.
@@ -69,8 +71,13 @@ signals:
     void progress(const SyncProgress &progress);
     // The outcome has been logged and the next run scheduled; its box comes right after.
     void finished();
+    // The user asked, from the box of a run without sets, to add sets.
+    void setsRequested();
     // The run has been added to the kept history.
     void historyChanged();
+    // One of the run's questions is about to wait for the user: about set (setNumber from 1),
+    // for at most limitMinutes (0: for ever).
+    void questionAsked(int setNumber, const SyncSet &set, const QString &question, int limitMinutes);
 
 private:
     void onRunEnded();

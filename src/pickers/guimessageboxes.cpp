@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -96,6 +98,26 @@ void setBoxIcon(QMessageBox &box, MessageIcon icon)
     }
 }
 
+const QString kActionButtonName = QStringLiteral("cmdBoxAction");
+
+// The box's button beside OK: the latest text's, or none.
+void setBoxAction(QMessageBox &box, const BoxAction &action)
+{
+    if (auto *earlier = box.findChild<QPushButton *>(kActionButtonName)) {
+        box.removeButton(earlier);
+        earlier->deleteLater();
+    }
+    if (action.caption.isEmpty())
+        return;
+    QPushButton *button = box.addButton(action.caption, QMessageBox::ActionRole);
+    button->setObjectName(kActionButtonName);
+    // The box closes on any of its buttons; the action comes once it has.
+    QObject::connect(button, &QPushButton::clicked, &box, [run = action.run] {
+        if (run)
+            QTimer::singleShot(0, run);
+    });
+}
+
 } // namespace
 
 GuiMessageBoxes::GuiMessageBoxes(QObject *parent) : QObject(parent)
@@ -141,11 +163,11 @@ void GuiMessageBoxes::withdraw(const QString &text)
 }
 
 void GuiMessageBoxes::showWithoutWaiting(const QString &key, const QString &text, const QString &details,
-                                         MessageIcon icon)
+                                         MessageIcon icon, const BoxAction &action)
 {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(
-            this, [=, this] { showWithoutWaiting(key, text, details, icon); }, Qt::QueuedConnection);
+            this, [=, this] { showWithoutWaiting(key, text, details, icon, action); }, Qt::QueuedConnection);
         return;
     }
     QPointer<QMessageBox> &box = m_boxesByKey[key];
@@ -165,6 +187,7 @@ void GuiMessageBoxes::showWithoutWaiting(const QString &key, const QString &text
     setBoxIcon(*box, icon);
     box->setText(text);
     box->setDetailedText(details);
+    setBoxAction(*box, action);
     box->show();
     box->raise();
 }

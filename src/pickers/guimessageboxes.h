@@ -27,8 +27,9 @@ public:
     // A box that blocks nothing: the main window and the other boxes stay usable while it is
     // open. It is a window of its own, which stays when the main window is minimized or
     // hidden. From another thread the box is shown on the GUI thread, without waiting.
-    void showWithoutWaiting(const QString &key, const QString &text, const QString &details,
-                            MessageIcon icon) override;
+    void showWithoutWaiting(const QString &key, const QString &text, const QString &details, MessageIcon icon,
+                            const BoxAction &action) override;
+    using MessageBoxService::showWithoutWaiting;
     // GUI thread.
     bool isOpen(const QString &key) const override;
 

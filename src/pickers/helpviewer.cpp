@@ -1,5 +1,6 @@
 #include "helpviewer.h"
 
+#include "contrast.h"
 #include "fontscale.h"
 
 #include "globals.h"
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QResource>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
@@ -54,21 +56,28 @@ bool registerHelpFile()
 // stay readable in a dark one as in a light one.
 QString paletteStyleSheet(const QPalette &palette)
 {
-    const auto colour = [&palette](QPalette::ColorRole role) { return palette.color(role).name(); };
-    // Navigation lines and see-also notes stand back: the text colour a third of the way
-    // towards the background.
     const QColor text = palette.color(QPalette::Text);
     const QColor base = palette.color(QPalette::Base);
+    const QColor shaded = palette.color(QPalette::AlternateBase);
     const QColor muted((text.red() * 2 + base.red()) / 3, (text.green() * 2 + base.green()) / 3,
                        (text.blue() * 2 + base.blue()) / 3);
+    // A palette's link and highlight colours are made for other grounds (a highlight carries
+    // its own text): on the page's ground they are made readable where they are not.
+    const auto on = [](const QColor &wanted, const QColor &ground) {
+        return readableOn(wanted, ground).name();
+    };
+    // Links stand in notes too: they are made readable on the ground they read worse on.
+    const QColor link = palette.color(QPalette::Link);
+    const QColor linkGround = contrastRatio(link, base) < contrastRatio(link, shaded) ? base : shaded;
     return QStringLiteral("body { color: %1; }\n"
                           "h1 { color: %2; }\n"
                           "h2 { color: %3; }\n"
                           "p.nav, p.seealso { color: %4; }\n"
-                          "p.note, p.tip, th { background-color: %5; }\n"
-                          "table { border-color: %6; }\n")
-        .arg(colour(QPalette::Text), colour(QPalette::Link), colour(QPalette::Highlight), muted.name(),
-             colour(QPalette::AlternateBase), colour(QPalette::Mid));
+                          "p.note, p.tip, th { background-color: %5; color: %6; }\n"
+                          "a { color: %7; }\n"
+                          "table { border-color: %8; }\n")
+        .arg(on(text, base), on(link, base), on(palette.color(QPalette::Highlight), base), on(muted, base),
+             shaded.name(), on(text, shaded), on(link, linkGround), palette.color(QPalette::Mid).name());
 }
 
 QWidget *createViewer(QWidget *parent)
@@ -84,6 +93,12 @@ QWidget *createViewer(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);
     window->resize(FontScale(window).size(QSize(800, 600)));
+    // Closed from the keyboard as a viewer window is, wherever the focus is in it.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+        auto *close = new QShortcut(keys, window);
+        close->setContext(Qt::WindowShortcut);
+        QObject::connect(close, &QShortcut::activated, window, &QWidget::close);
+    }
     return window;
 }
 

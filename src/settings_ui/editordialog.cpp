@@ -57,6 +57,9 @@ bool EditorDialog::previewKey(QKeyEvent *key)
         showHelp(this, m_helpContext);
         return true;
     }
+    // An access key that reaches here is one no enabled control claimed: it does nothing.
+    if (isUnclaimedAccessKey(key))
+        return true;
     if (isEnterKey(key)) {
         if (!clickFocusedButton(this) && defaultButton())
             defaultButton()->click();

@@ -7,6 +7,7 @@
 #include "globals.h"
 #include "helpviewer.h"
 #include "keypreview.h"
+#include "numberrow.h"
 #include "outersize.h"
 #include "settingspage.h"
 #include "settingsstore.h"
@@ -33,6 +34,8 @@ constexpr QSize kOuterSize(591, 401);
 constexpr qint32 kHelpContext = 12; // the dialog; its tabs follow on: 13, 14, 15
 // Ten years: a longer wait for a warning cannot be meant.
 constexpr int kMostStaleDays = 3650;
+// A day: a question of a scheduled run that waits longer holds up the next day's run.
+constexpr int kMostAnswerWaitMinutes = 1440;
 
 QLabel *picture(const QString &name, const QString &path, const QSize &size, QWidget *parent)
 {
@@ -163,6 +166,13 @@ QFrame *formAdvSettings::buildStartupPage()
     body->addLayout(pictureRow(m_imgSUSU, m_chkSUSU));
     body->addLayout(pictureRow(m_imgSUSplash, m_chkSUSplash));
     body->addLayout(pictureRow(missedImage, m_chkMissedRuns));
+    // A scheduled run nobody watches must not wait all day for an answer either.
+    const NumberRow wait =
+        numberRow(QStringLiteral("AnswerWait"), QStringLiteral("Wait for an &answer at most"),
+                  QStringLiteral("minutes"), kMostAnswerWaitMinutes, QStringLiteral("0 (for ever)"), page);
+    m_txtAnswerWait = wait.box;
+    body->addSpacing(8);
+    body->addLayout(wait.layout);
     return page;
 }
 
@@ -219,28 +229,18 @@ QFrame *formAdvSettings::buildEventLogPage()
     file->addWidget(m_cmdELSelect);
 
     // Telling the user of copies that are not current goes with telling him of events.
-    m_lblStaleDays = new QLabel(QStringLiteral("&Warn when a set has not been copied completely for"), page);
-    m_lblStaleDays->setObjectName(QStringLiteral("lblStaleDays"));
-    m_txtStaleDays = new QSpinBox(page);
-    m_txtStaleDays->setObjectName(QStringLiteral("txtStaleDays"));
-    m_txtStaleDays->setRange(0, kMostStaleDays);
-    m_txtStaleDays->setSpecialValueText(QStringLiteral("0 (off)"));
-    m_lblStaleDays->setBuddy(m_txtStaleDays);
-    auto *unit = new QLabel(QStringLiteral("days"), page);
-    unit->setObjectName(QStringLiteral("lblStaleDaysUnit"));
-    auto *stale = new QHBoxLayout;
-    stale->setSpacing(8);
-    stale->addWidget(m_lblStaleDays);
-    stale->addWidget(m_txtStaleDays);
-    stale->addWidget(unit);
-    stale->addStretch(1);
+    const NumberRow stale = numberRow(
+        QStringLiteral("StaleDays"), QStringLiteral("&Warn when a set has not been copied completely for"),
+        QStringLiteral("days"), kMostStaleDays, QStringLiteral("0 (off)"), page);
+    m_lblStaleDays = stale.label;
+    m_txtStaleDays = stale.box;
 
     QVBoxLayout *body = page->controls();
     body->addWidget(m_chkEL);
     body->addSpacing(8);
     body->addLayout(file);
     body->addSpacing(16);
-    body->addLayout(stale);
+    body->addLayout(stale.layout);
     return page;
 }
 
@@ -254,6 +254,7 @@ void formAdvSettings::loadSettings()
     m_txtELFilename->setText(advanced.eventLog.fileName);
     setCheckBoxState(m_chkMissedRuns, booleanToCheckBox(advanced.makeUpMissedRuns));
     m_txtStaleDays->setValue(advanced.staleDays);
+    m_txtAnswerWait->setValue(qMin(advanced.answerWaitMinutes, kMostAnswerWaitMinutes));
     applyStartupRule();
     applyLoggingRule();
 }
@@ -311,6 +312,7 @@ void formAdvSettings::accept()
     advanced.eventLog.fileName = m_txtELFilename->text();
     advanced.makeUpMissedRuns = checkBoxToBoolean(m_chkMissedRuns);
     advanced.staleDays = m_txtStaleDays->value();
+    advanced.answerWaitMinutes = m_txtAnswerWait->value();
 
     saveSetting(QStringLiteral("advstar"), advanced.startWithWindows);
     saveSetting(QStringLiteral("advstsp"), advanced.showSplash);
@@ -319,6 +321,7 @@ void formAdvSettings::accept()
     saveSetting(QStringLiteral("advevfi"), advanced.eventLog.fileName);
     saveSetting(QStringLiteral("advmiss"), advanced.makeUpMissedRuns);
     saveSetting(QStringLiteral("advstal"), qint32(advanced.staleDays));
+    saveSetting(QStringLiteral("advwait"), qint32(advanced.answerWaitMinutes));
 
     setStartWithWindows(advanced.startWithWindows);
     emit quickSyncImageChanged(advanced.quickSync);

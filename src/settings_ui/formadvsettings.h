@@ -12,8 +12,9 @@ class QSpinBox;
 class QTabBar;
 
 // The advanced settings: start with the desktop session, the splash at such a start,
-// QuickSync, and the event log; whether a missed scheduled run is made up, and after how many
-// days a set not copied completely is warned of. It shows gSettings when it opens; OK writes
+// QuickSync, and the event log; whether a missed scheduled run is made up, how long a question
+// of a scheduled run waits for an answer, and after how many days a set not copied completely
+// is warned of. It shows gSettings when it opens; OK writes
 // the values back, updates the session registration and the tray picture; Cancel drops
 // every change.
 class formAdvSettings : public QDialog
@@ -68,4 +69,5 @@ private:
     QCheckBox *m_chkMissedRuns = nullptr;
     QLabel *m_lblStaleDays = nullptr;
     QSpinBox *m_txtStaleDays = nullptr;
+    QSpinBox *m_txtAnswerWait = nullptr;
 };

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,8 +23,30 @@ namespace {
 
 constexpr qint32 kHelpContext = 7;
 
+// The caption's access key of a frame goes to its path box always: a group box on its own
+// would return to the control of it that had the focus last, a browse button.
+class AccessKeyToBox : public QObject
+{
+public:
+    AccessKeyToBox(QGroupBox *frame, QLineEdit *box) : QObject(frame), m_box(box)
+    {
+        frame->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut)
+            return QObject::eventFilter(watched, event);
+        m_box->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+
+private:
+    QLineEdit *m_box;
+};
+
 // A frame with a path box and its two browse buttons.
-// The caption's access key takes the focus to the frame's first control, the path box.
 QGroupBox *pathFrame(const QString &name, const QString &caption, QLineEdit *box, QPushButton *fileButton,
                      QPushButton *folderButton, QWidget *parent)
 {
@@ -39,6 +62,7 @@ QGroupBox *pathFrame(const QString &name, const QString &caption, QLineEdit *box
     layout->setContentsMargins(12, 8, 12, 10);
     layout->addWidget(box);
     layout->addLayout(buttons);
+    new AccessKeyToBox(frame, box);
     return frame;
 }
 

@@ -74,7 +74,7 @@ formSetFilters::formSetFilters(QWidget *parent) : EditorDialog(cancelTag(), kHel
     filtersLayout->addWidget(m_lstFilters, 1);
     filtersLayout->addLayout(editColumn);
 
-    m_cmdOK = createDialogButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this);
+    m_cmdOK = createDialogButton(QStringLiteral("cmdOK"), QStringLiteral("&OK"), this);
     m_cmdCancel = createDialogButton(QStringLiteral("cmdCancel"), QStringLiteral("Cancel"), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
@@ -90,8 +90,9 @@ formSetFilters::formSetFilters(QWidget *parent) : EditorDialog(cancelTag(), kHel
                                     m_lstFilters, m_txtAdd,    m_cmdAdd,         m_cmdRemove};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
-    m_cmdCancel->setFocus();
     makeDefault(m_cmdOK);
+    // Typing starts in the pattern box, where Enter adds the pattern.
+    m_txtAdd->setFocus();
 
     connect(m_cmdOK, &QPushButton::clicked, this, &formSetFilters::accept);
     connect(m_cmdCancel, &QPushButton::clicked, this, &formSetFilters::reject);

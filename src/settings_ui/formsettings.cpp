@@ -91,6 +91,11 @@ void formSettings::loadSettings()
     switchPage();
 }
 
+void formSettings::showPage(int page)
+{
+    m_tabStrip->setCurrentIndex(page);
+}
+
 void formSettings::redrawLstSD()
 {
     m_pageSets->redrawLstSD();

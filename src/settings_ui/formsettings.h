@@ -23,6 +23,11 @@ class formSettings : public QDialog
 public:
     explicit formSettings(QWidget *parent = nullptr);
 
+    // The page of "Sources and Destinations".
+    static constexpr int SetsPage = 1;
+    // Shows the page at position page (0 to 5), as a click on its tab does.
+    void showPage(int page);
+
     const QList<SyncSet> &workingSets() const { return m_workingSets; }
     // The position (0 to 5) of the page shown.
     int currentPage() const { return m_currentPage; }

@@ -43,6 +43,14 @@ bool isEnterKey(const QKeyEvent *key)
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }
 
+bool isUnclaimedAccessKey(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers others = Qt::ControlModifier | Qt::MetaModifier;
+    return (key->modifiers() & Qt::AltModifier) && !(key->modifiers() & others) &&
+           ((key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z) ||
+            (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9));
+}
+
 bool clickFocusedButton(QWidget *window)
 {
     auto *button = qobject_cast<QPushButton *>(window->focusWidget());

@@ -1,6 +1,7 @@
 #include "pagesets.h"
 
 #include "formnewset.h"
+#include "listcolumns.h"
 #include "messageboxservice.h"
 #include "setlists.h"
 
@@ -68,6 +69,8 @@ PageSets::PageSets(QList<SyncSet> &workingSets, QWidget *parent)
 {
     for (int column = kVisibleColumns; column < list()->columnCount(); ++column)
         list()->setColumnHidden(column, true);
+    // Long paths give up width, so the id and the other path stay in sight.
+    keepColumnsInSight(list(), {1, 2});
     connect(addButton(QStringLiteral("cmdSDAdd"), QStringLiteral("&Add Set")), &QPushButton::clicked, this,
             &PageSets::addSet);
     connect(addButton(QStringLiteral("cmdSDModify"), QStringLiteral("&Modify Set")), &QPushButton::clicked,

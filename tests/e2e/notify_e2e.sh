@@ -2,7 +2,8 @@
 # Desktop notifications as a real notification server (dunst) receives them, on a private
 # session bus, read back with dbus-monitor: folvex-sync --notify after a failed run and after
 # a run refused because another one runs, nothing after a success; without a server or a
-# bus only a line in the event log; folvex after a scheduled run failed while hidden.
+# bus only a line in the event log; folvex after a scheduled run failed while hidden, the
+# next failure replacing that notification.
 # Skipped when a tool is missing.
 # Usage: notify_e2e.sh <path of folvex-sync> <path of folvex>
 set -u
@@ -128,6 +129,22 @@ wait_for 900 scheduled_run_ended || fail "no scheduled run"
 wait_for 100 has_notifications 3 || fail "no notification of the failed scheduled run"
 [ "$(grep -c '"Folvex: synchronization failed"' "$work/monitor.out")" -eq 2 ] ||
     fail "folvex's notification has the wrong summary"
+# The next failure replaces that notification instead of standing beside it, and counts.
+ends_before=$(grep -c "Unexpected error(s) encountered" "$work/events.log")
+wait_for 900 scheduled_run_ended || fail "no second scheduled run"
+wait_for 100 has_notifications 4 || fail "no notification of the second failed scheduled run"
+# The second argument of each Notify call: the notification it replaces.
+replaced_ids() {
+    awk '/member=Notify/ { arg = 0; inside = 1; next } inside { arg++; if (arg == 2) { print $2; inside = 0 } }' \
+        "$work/monitor.out"
+}
+[ "$(replaced_ids | sed -n 3p)" = 0 ] || fail "folvex's first notification replaced another"
+[ "$(replaced_ids | sed -n 4p)" != 0 ] || fail "folvex's second notification stood beside the first"
+# The failed runs of the kept history are counted, folvex-sync's above among them: one more
+# than the notification before says.
+counts=$(grep -Eo '[0-9]+ runs have failed since the last successful one' "$work/monitor.out" | cut -d' ' -f1)
+[ -n "$(echo "$counts" | sed -n 2p)" ] && [ "$(echo "$counts" | sed -n 2p)" -eq $(($(echo "$counts" | sed -n 1p) + 1)) ] ||
+    fail "the notifications do not count the failed runs: $(echo $counts)"
 kill -TERM "$folvex_pid"
 expect_clean_end "after SIGTERM"
 echo "PASS: desktop notifications of failed and refused runs reach the notification server"

@@ -29,6 +29,7 @@ protected:
         run = ScriptedRunner();
         trayAvailable = true;
         notifications.clear();
+        runNotices.clear();
     }
 
     void tearDownEach()
@@ -39,13 +40,19 @@ protected:
         config.reset();
     }
 
-    Form1 &makeForm()
+    // runner: how runs are made; by default the scripted run.
+    Form1 &makeForm(SyncRunner runner = nullptr)
     {
         Form1Options options;
-        options.runner = run.runner();
+        options.runner = runner ? std::move(runner) : run.runner();
         options.trayAvailable = [this] { return trayAvailable; };
         options.notify = [this](const QString &summary, const QString &body) {
             notifications.append({summary, body});
+        };
+        // Recorded with the others too; runNotices tells which of them replace each other.
+        options.replaceRunNotice = [this](const QString &summary, const QString &body) {
+            notifications.append({summary, body});
+            runNotices.append({summary, body});
         };
         form = std::make_unique<Form1>(options);
         return *form;
@@ -65,6 +72,17 @@ protected:
         return !lines.isEmpty() && lines.constLast().endsWith(text);
     }
 
+    // Starts a run as the schedule does (the tick in its minute) or as the user does (the button).
+    void startRun(Form1 &f, bool scheduled)
+    {
+        if (scheduled) {
+            clock->setNow(gNextSync);
+            f.tmrSyncTick();
+        } else {
+            f.synchronize();
+        }
+    }
+
     // Waits until the run has been reported and the next one scheduled.
     bool waitForRunEnd(QSignalSpy &finished) const { return finished.count() > 0 || finished.wait(10000); }
 
@@ -76,4 +94,6 @@ protected:
     bool trayAvailable = true;
     // The desktop notifications the window sent: summary and body.
     QList<QPair<QString, QString>> notifications;
+    // Those of them that stand in one place on the desktop, each replacing the one before.
+    QList<QPair<QString, QString>> runNotices;
 };

@@ -25,13 +25,13 @@ public:
         linesBeforeBox.append(m_config.logLines().size());
         return ScriptedMessageBoxes::showWithDetails(text, details, icon, buttons);
     }
-    void showWithoutWaiting(const QString &key, const QString &text, const QString &details,
-                            MessageIcon icon) override
+    void showWithoutWaiting(const QString &key, const QString &text, const QString &details, MessageIcon icon,
+                            const BoxAction &action) override
     {
         linesBeforeBox.append(m_config.logLines().size());
         if (onBox)
             onBox();
-        ScriptedMessageBoxes::showWithoutWaiting(key, text, details, icon);
+        ScriptedMessageBoxes::showWithoutWaiting(key, text, details, icon, action);
     }
     QList<qsizetype> linesBeforeBox;
     std::function<void()> onBox;
@@ -62,6 +62,8 @@ private slots:
     void desktopNotification_data();
     void desktopNotification();
     void runLockHeldElsewhere();
+    void noSetsBoxLeadsToTheSets_data();
+    void noSetsBoxLeadsToTheSets();
     void scheduledRunWithTheLockHeldElsewhere();
     void runByHandWhileDisabledLeavesItDisabled();
 
@@ -399,12 +401,7 @@ void TestSyncCommand::desktopNotification()
         f.HideForm1();
     }
     QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
-    if (scheduled) {
-        clock->setNow(gNextSync);
-        f.tmrSyncTick();
-    } else {
-        f.synchronize();
-    }
+    startRun(f, scheduled);
     QVERIFY(waitForRunEnd(finished));
     QCOMPARE(notifications.size(), notified ? 1 : 0);
     if (notified) {
@@ -415,6 +412,34 @@ void TestSyncCommand::desktopNotification()
         if (code == Outcome::FilesFailed)
             QVERIFY(notifications[0].second.endsWith(QStringLiteral("1 file(s) not copied.")));
     }
+}
+
+void TestSyncCommand::noSetsBoxLeadsToTheSets_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("no sets: offered") << Outcome::NoSets << true;
+    QTest::newRow("errors: not offered") << Outcome::DriveMissing << false;
+    QTest::newRow("declined: not offered") << Outcome::WarningDeclined << false;
+}
+
+void TestSyncCommand::noSetsBoxLeadsToTheSets()
+{
+    QFETCH(int, code);
+    QFETCH(bool, offered);
+    run.setOutcome(code);
+    Form1 &f = makeForm();
+    QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+    QSignalSpy requested(&f, &Form1::setsRequested);
+    f.synchronize();
+    QVERIFY(waitForRunEnd(finished));
+    const QList<ScriptedMessageBoxes::Shown> shown = boxes->shown();
+    QCOMPARE(shown.size(), 1);
+    // The text stays as it was; the button beside OK is new.
+    QCOMPARE(shown[0].text, outcomeReport(code).message);
+    QCOMPARE(shown[0].action, offered ? SyncCommand::setsActionCaption() : QString());
+    boxes->pressAction(shown[0].key);
+    QCOMPARE(requested.count(), offered ? 1 : 0);
 }
 
 void TestSyncCommand::runLockHeldElsewhere()

@@ -49,6 +49,7 @@ private slots:
     void boxBelongsToTheActiveWindow();
     void withdrawTakesBackOneQuestion();
     void detailsHaveRoomAndTheBoxGrows();
+    void boxWithoutWaitingOffersAnAction();
     void boxWithoutWaitingBlocksNothing();
     void boxWithoutWaitingTakesTheNewerText();
 };
@@ -189,6 +190,31 @@ void TestGuiMessageBoxes::detailsHaveRoomAndTheBoxGrows()
         lines.join(QLatin1Char('\n')), MessageIcon::Information, MessageButtons::Ok);
     QVERIFY2(linesShown >= 10, qPrintable(QString::number(linesShown)));
     QVERIFY(grows);
+}
+
+void TestGuiMessageBoxes::boxWithoutWaitingOffersAnAction()
+{
+    GuiMessageBoxes boxes;
+    const QString key = QStringLiteral("outcome");
+    int runs = 0;
+    boxes.showWithoutWaiting(key, QStringLiteral("No sets."), QString(), MessageIcon::Information,
+                             {QStringLiteral("Open &Sets..."), [&] { ++runs; }});
+    QPointer<QMessageBox> box = visibleBoxes().value(0);
+    QVERIFY(box);
+    auto *action = box->findChild<QPushButton *>(QStringLiteral("cmdBoxAction"));
+    QVERIFY(action);
+    QCOMPARE(action->text(), QStringLiteral("Open &Sets..."));
+    QVERIFY(box->button(QMessageBox::Ok));
+    // A newer text without an action takes the button away.
+    boxes.showWithoutWaiting(key, QStringLiteral("It failed."), QString(), MessageIcon::Information);
+    QTRY_VERIFY(!box->findChild<QPushButton *>(QStringLiteral("cmdBoxAction")));
+    boxes.showWithoutWaiting(key, QStringLiteral("No sets."), QString(), MessageIcon::Information,
+                             {QStringLiteral("Open &Sets..."), [&] { ++runs; }});
+    action = box->findChild<QPushButton *>(QStringLiteral("cmdBoxAction"));
+    QVERIFY(action);
+    action->click();
+    QTRY_COMPARE(runs, 1);
+    QVERIFY(!boxes.isOpen(key));
 }
 
 void TestGuiMessageBoxes::boxWithoutWaitingBlocksNothing()

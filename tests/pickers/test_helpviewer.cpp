@@ -3,7 +3,11 @@
 #include "helpviewer.h"
 #include "tempconfig.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
+#include <QColor>
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
@@ -11,7 +15,28 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
+
+namespace {
+
+// The ratio of relative luminances, reckoned here as the accessibility guidelines do.
+double wcagContrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](double c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double la = luminance(a.toRgb());
+    const double lb = luminance(b.toRgb());
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
 
 // The help viewer over the real help file built beside folvex.
 class TestHelpViewer : public QObject
@@ -30,6 +55,8 @@ private slots:
     void contextOpensItsPage();
     void helpFileMapsTheSameNumbers();
     void oneViewerReused();
+    void keysCloseTheViewer_data();
+    void keysCloseTheViewer();
     void linksAndPicturesWork();
     void nothingForUnknownNumberOrMissingFile_data();
     void nothingForUnknownNumberOrMissingFile();
@@ -95,6 +122,28 @@ void TestHelpViewer::helpFileMapsTheSameNumbers()
     }
     QCOMPARE(lines, 13);
     QResource::unregisterResource(gHelpFile, QStringLiteral("/maptest"));
+}
+
+void TestHelpViewer::keysCloseTheViewer_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+}
+
+void TestHelpViewer::keysCloseTheViewer()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    showHelp(nullptr, 10);
+    auto *viewer = qobject_cast<QWidget *>(gHelpWindow.data());
+    QVERIFY(viewer);
+    QVERIFY(QTest::qWaitForWindowActive(viewer));
+    // Wherever the focus is in it: the page has it.
+    browser()->setFocus();
+    QTest::keyClick(browser(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(gHelpWindow.isNull());
 }
 
 void TestHelpViewer::oneViewerReused()
@@ -186,15 +235,25 @@ void TestHelpViewer::observerSeesRequests()
 void TestHelpViewer::pagesTakeTheirColoursFromThePalette_data()
 {
     QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
+    QTest::addColumn<QString>("highlight"); // the dark palette's, changed; empty: as it is
+    QTest::newRow("light") << false << QString();
+    QTest::newRow("dark") << true << QString();
+    // A dark theme whose highlight is a deep blue on a mid grey ground.
+    QTest::newRow("dark, deep highlight") << true << "#12608a";
 }
 
 void TestHelpViewer::pagesTakeTheirColoursFromThePalette()
 {
     QFETCH(bool, dark);
+    QFETCH(QString, highlight);
     const QPalette original = QApplication::palette();
-    QApplication::setPalette(dark ? darkPalette() : original);
+    QPalette palette = dark ? darkPalette() : original;
+    if (!highlight.isEmpty()) {
+        palette.setColor(QPalette::Highlight, QColor(highlight));
+        palette.setColor(QPalette::Base, QColor(0x3d, 0x3d, 0x3d));
+        palette.setColor(QPalette::AlternateBase, QColor(0x47, 0x47, 0x47));
+    }
+    QApplication::setPalette(palette);
     // No page brings colours of its own, which would stand against some palette.
     showHelp(nullptr, 0);
     QDirIterator pages(QStringLiteral(":/folvexhelp/help"),
@@ -219,7 +278,12 @@ void TestHelpViewer::pagesTakeTheirColoursFromThePalette()
                 QStringLiteral("%1/help-%2-%3.png").arg(folder, dark ? "dark" : "light").arg(number));
         const QColor base = b->palette().color(QPalette::Base);
         for (QTextBlock block = b->document()->begin(); block.isValid(); block = block.next()) {
-            const QBrush blockBackground = block.blockFormat().background();
+            QBrush blockBackground = block.blockFormat().background();
+            // A table's cells carry their ground themselves.
+            if (const auto *table = qobject_cast<QTextTable *>(QTextCursor(block).currentTable()))
+                if (const QBrush cell = table->cellAt(block.position()).format().background();
+                    cell.style() != Qt::NoBrush)
+                    blockBackground = cell;
             const QColor ground = blockBackground.style() == Qt::NoBrush ? base : blockBackground.color();
             for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
                 const QTextCharFormat format = fragment.fragment().charFormat();
@@ -227,7 +291,13 @@ void TestHelpViewer::pagesTakeTheirColoursFromThePalette()
                                         ? b->palette().color(QPalette::Text)
                                         : format.foreground().color();
                 QVERIFY2(
-                    qAbs(text.lightness() - ground.lightness()) >= 90,
+                    qAbs(text.lightness() - ground.lightness()) >= 90 || highlight.size() > 0,
+                    qPrintable(QStringLiteral("page %1: \"%2\" in %3 on %4")
+                                   .arg(number)
+                                   .arg(fragment.fragment().text().left(30), text.name(), ground.name())));
+                // The ratio people with weaker sight need to read ordinary text.
+                QVERIFY2(
+                    wcagContrast(text, ground) >= 4.5,
                     qPrintable(QStringLiteral("page %1: \"%2\" in %3 on %4")
                                    .arg(number)
                                    .arg(fragment.fragment().text().left(30), text.name(), ground.name())));

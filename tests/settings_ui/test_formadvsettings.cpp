@@ -8,6 +8,7 @@
 #include "settingstesting.h"
 #include "tempconfig.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -110,6 +111,8 @@ private slots:
     void closesOnlyThroughItsButtons();
     void runOptionsShowAndSave_data();
     void runOptionsShowAndSave();
+    void answerWaitShowsAndSaves_data();
+    void answerWaitShowsAndSaves();
 
 private:
     QList<qint32> m_help;
@@ -591,6 +594,48 @@ void TestFormAdvSettings::runOptionsShowAndSave()
     readRemainingSettings(read, QDateTime::currentDateTime());
     QCOMPARE(read.advanced.makeUpMissedRuns, missed);
     QCOMPARE(read.advanced.staleDays, days);
+}
+
+void TestFormAdvSettings::answerWaitShowsAndSaves_data()
+{
+    QTest::addColumn<QString>("stored"); // "" for none
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("typed");
+    QTest::newRow("nothing stored: 10, kept") << "" << 10 << 10;
+    QTest::newRow("0 waits for ever") << "25" << 25 << 0;
+    QTest::newRow("45 minutes") << "0" << 0 << 45;
+    QTest::newRow("negative stored reads as 0") << "-5" << 0 << 7;
+}
+
+void TestFormAdvSettings::answerWaitShowsAndSaves()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, shown);
+    QFETCH(int, typed);
+    if (!stored.isEmpty())
+        QCOMPARE(saveSetting(QStringLiteral("advwait"), stored), 0);
+    readRemainingSettings(gSettings, QDateTime::currentDateTime());
+    AdvDialog d;
+    auto *box = d.dialog.findChild<QSpinBox *>("txtAnswerWait");
+    QVERIFY(box);
+    QVERIFY(d.page(0)->isAncestorOf(box));
+    QCOMPARE(d.dialog.findChild<QLabel *>("lblAnswerWait")->text(),
+             QStringLiteral("Wait for an &answer at most"));
+    QCOMPARE(d.dialog.findChild<QLabel *>("lblAnswerWaitUnit")->text(), QStringLiteral("minutes"));
+    QCOMPARE(box->value(), shown);
+    // Its access key reaches the box.
+    d.dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d.dialog));
+    QTest::keyClick(&d.dialog, Qt::Key_A, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), box);
+
+    box->setValue(typed);
+    QTest::mouseClick(d.ok, Qt::LeftButton);
+    QCOMPARE(getSetting("advwait", "?"), QString::number(typed));
+    QCOMPARE(gSettings.advanced.answerWaitMinutes, typed);
+    SettingsRecord read;
+    readRemainingSettings(read, QDateTime::currentDateTime());
+    QCOMPARE(read.advanced.answerWaitMinutes, typed);
 }
 
 QTEST_MAIN(TestFormAdvSettings)

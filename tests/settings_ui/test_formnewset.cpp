@@ -63,6 +63,8 @@ private slots:
     void okHandsBackTheSubfoldersChoice_data();
     void okHandsBackTheSubfoldersChoice();
     void accessKeyTicksSubfolders();
+    void greyedAccessKeyTypesNothing_data();
+    void greyedAccessKeyTypesNothing();
     void accessKeysReachTheBoxes_data();
     void accessKeysReachTheBoxes();
     void pickersOpenAtTheBoxsFolder_data();
@@ -467,20 +469,59 @@ void TestFormNewSet::accessKeyTicksSubfolders()
     QTRY_VERIFY(chkSubfolders()->isChecked());
 }
 
+void TestFormNewSet::greyedAccessKeyTypesNothing_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("in the source box") << "txtSource";
+    QTest::newRow("in the destination box") << "txtDestination";
+}
+
+void TestFormNewSet::greyedAccessKeyTypesNothing()
+{
+    QFETCH(QString, box);
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    // A file source: "Include s&ubfolders" is greyed.
+    m_editor->setPaths(QStringLiteral("/data/a.txt"), QStringLiteral("/backup/"));
+    QVERIFY(!chkSubfolders()->isEnabled());
+    auto *focused = control<QLineEdit>(m_editor.get(), qPrintable(box));
+    focused->setFocus();
+    const QString before = focused->text();
+    for (const char letter : {'u', 'q', '7'}) {
+        const Qt::Key key = letter == '7' ? Qt::Key_7 : Qt::Key(Qt::Key_A + (letter - 'a'));
+        QTest::sendKeyEvent(QTest::Click, focused, key, QString(QLatin1Char(letter)), Qt::AltModifier);
+    }
+    QCOMPARE(focused->text(), before);
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QVERIFY(!chkSubfolders()->isChecked());
+}
+
 void TestFormNewSet::accessKeysReachTheBoxes_data()
 {
     QTest::addColumn<char>("letter");
     QTest::addColumn<QString>("box");
-    QTest::newRow("Alt+S") << 's' << "txtSource";
-    QTest::newRow("Alt+D") << 'd' << "txtDestination";
+    QTest::addColumn<QString>("from"); // the control that has the focus
+    QTest::newRow("Alt+S") << 's' << "txtSource"
+                           << "cmdCancel";
+    QTest::newRow("Alt+D") << 'd' << "txtDestination"
+                           << "cmdCancel";
+    // The frame's own control that had the focus last does not take it back.
+    QTest::newRow("Alt+S from its Browse for File") << 's' << "txtSource"
+                                                    << "cmdSourceFile";
+    QTest::newRow("Alt+S from its Browse for Folder") << 's' << "txtSource"
+                                                      << "cmdSourceFolder";
+    QTest::newRow("Alt+D from its Browse for File") << 'd' << "txtDestination"
+                                                    << "cmdDestinationFile";
+    QTest::newRow("Alt+D from the source's button") << 'd' << "txtDestination"
+                                                    << "cmdSourceFile";
 }
 
 void TestFormNewSet::accessKeysReachTheBoxes()
 {
     QFETCH(char, letter);
     QFETCH(QString, box);
+    QFETCH(QString, from);
     QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
-    control<QPushButton>(m_editor.get(), "cmdCancel")->setFocus();
+    control<QPushButton>(m_editor.get(), qPrintable(from))->setFocus();
     QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(Qt::Key_A + (letter - 'a')),
                         QString(QLatin1Char(letter)), Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(m_editor.get(), box));

@@ -21,7 +21,8 @@ class TestFormSetFilters : public QObject
 private slots:
     void init();
     void cleanup();
-    void opensWithTheFocusOnCancelAndOKAsDefault();
+    void opensInThePatternBox();
+    void okHasAnAccessKey();
     void okHandsBackTheFilters_data();
     void okHandsBackTheFilters();
     void cancelAndEscapeHandBackTheCancelMark_data();
@@ -71,11 +72,18 @@ QStringList TestFormSetFilters::lines() const
     return result;
 }
 
-void TestFormSetFilters::opensWithTheFocusOnCancelAndOKAsDefault()
+void TestFormSetFilters::opensInThePatternBox()
 {
-    QCOMPARE(QApplication::focusWidget(), button("cmdCancel"));
-    QVERIFY(button("cmdOK")->isDefault());
-    QVERIFY(!button("cmdAdd")->isDefault());
+    // Typing starts in the pattern box, where Enter adds the pattern.
+    QCOMPARE(QApplication::focusWidget(), txtAdd());
+    QVERIFY(button("cmdAdd")->isDefault());
+    QVERIFY(!button("cmdOK")->isDefault());
+    QTest::keyClicks(txtAdd(), QStringLiteral("*.txt"));
+    QTest::keyClick(txtAdd(), Qt::Key_Return);
+    QCOMPARE(lines(), QStringList{QStringLiteral("*.txt")});
+    QVERIFY(m_editor->isVisible());
+    // The tab order goes on as it was.
+    button("cmdCancel")->setFocus();
     const QList<QWidget *> order{button("cmdCancel"),
                                  control<QWidget>(m_editor.get(), "txtSource"),
                                  control<QWidget>(m_editor.get(), "txtDestination"),
@@ -88,6 +96,16 @@ void TestFormSetFilters::opensWithTheFocusOnCancelAndOKAsDefault()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), order.at(i));
     }
+}
+
+void TestFormSetFilters::okHasAnAccessKey()
+{
+    QCOMPARE(button("cmdOK")->text(), QStringLiteral("&OK"));
+    m_editor->addFilters({QStringLiteral("*.doc")});
+    QTest::sendKeyEvent(QTest::Click, txtAdd(), Qt::Key_O, QStringLiteral("o"), Qt::AltModifier);
+    QTRY_VERIFY(!m_editor->isVisible());
+    QCOMPARE(m_editor->property("Tag").toString(), QStringLiteral("*.doc"));
+    QVERIFY(txtAdd()->text().isEmpty());
 }
 
 void TestFormSetFilters::okHandsBackTheFilters_data()

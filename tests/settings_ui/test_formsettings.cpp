@@ -32,6 +32,7 @@ private slots:
     void timingBoxesLetControlKeysThrough_data();
     void timingBoxesLetControlKeysThrough();
     void enterDoesNotPressOK();
+    void opensAtTheSetsPage();
     void tabIntoTheEnabledGroupLandsOnTheCheckedButton_data();
     void tabIntoTheEnabledGroupLandsOnTheCheckedButton();
 };
@@ -45,6 +46,19 @@ void TestFormSettings::init()
 void TestFormSettings::cleanup()
 {
     tearDownFixture();
+}
+
+void TestFormSettings::opensAtTheSetsPage()
+{
+    formSettings dialog;
+    dialog.showPage(formSettings::SetsPage);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *tabs = control<QTabWidget>(&dialog, "TabStrip1");
+    QCOMPARE(tabs->tabText(dialog.currentPage()), QStringLiteral("Sources and Destinations"));
+    QVERIFY(control<QTreeWidget>(&dialog, "lstSD")->isVisible());
+    QVERIFY(tabs->widget(formSettings::SetsPage)->isEnabled());
+    QVERIFY(!tabs->widget(0)->isEnabled());
 }
 
 void TestFormSettings::openingShowsTheStoredState()

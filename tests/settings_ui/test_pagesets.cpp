@@ -361,8 +361,14 @@ void TestPageSets::columnsFitTheirTexts()
     gSyncSets.append(makeSet(4, m_tree->path("docs/") + QString(60, QLatin1Char('x')) + "/", "/b/"));
     openDialog();
     const QFontMetrics metrics = lstSD()->fontMetrics();
-    QCOMPARE(lstSD()->columnWidth(1),
-             metrics.horizontalAdvance(gSyncSets.last().source) + metrics.horizontalAdvance("1234"));
+    // The source is fitted to its text; too wide to show whole beside the others, it gives up
+    // width (its middle shown as "...") so that the destination stays in sight.
+    const int fitted = metrics.horizontalAdvance(gSyncSets.last().source) + metrics.horizontalAdvance("1234");
+    QCOMPARE(lstSD()->property("folvexWantedWidths").toList().value(1).toInt(), fitted);
+    QVERIFY(lstSD()->columnWidth(1) < fitted);
+    QVERIFY(lstSD()->header()->sectionViewportPosition(2) + lstSD()->columnWidth(2) <=
+            lstSD()->viewport()->width());
+    QCOMPARE(lstSD()->textElideMode(), Qt::ElideMiddle);
     QCOMPARE(lstSD()->columnWidth(0),
              metrics.horizontalAdvance("Folvex ID#") + metrics.horizontalAdvance("1234"));
 }

@@ -7,6 +7,8 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kWantedWidthsProperty = "folvexWantedWidths";
@@ -44,11 +46,21 @@ public:
         }
         const int room = m_list->viewport()->width() - fixed;
         if (shrinkableWanted > room) {
-            // Each path column gives up width in proportion to what it wanted.
-            for (const int column : m_shrinkable) {
-                const int least = headerWidth(column);
-                const int share = int(qint64(widths.at(column)) * qMax(room, 0) / qMax(shrinkableWanted, 1));
-                widths[column] = qMin(widths.at(column), qMax(least, share));
+            // The narrower paths are shown whole where they fit in an even share of the room;
+            // the wider ones share what is left evenly, each keeping at least its header's width.
+            QList<int> visible;
+            for (const int column : m_shrinkable)
+                if (!m_list->isColumnHidden(column))
+                    visible.append(column);
+            std::sort(visible.begin(), visible.end(),
+                      [&widths](int a, int b) { return widths.at(a) < widths.at(b); });
+            int left = qMax(room, 0);
+            for (qsizetype i = 0; i < visible.size(); ++i) {
+                const int column = visible.at(i);
+                const int fair = left / int(visible.size() - i);
+                widths[column] =
+                    qMax(qMin(headerWidth(column), widths.at(column)), qMin(widths.at(column), fair));
+                left = qMax(left - widths.at(column), 0);
             }
         }
         for (int column = 0; column < widths.size(); ++column)
