@@ -207,6 +207,11 @@ bool ignoresCaseWithoutWriting(const QByteArray &folder)
     return ignoresCaseByKind(volumeKindOf(pathFromNative(folder)));
 }
 
+qint64 largestFileOf(VolumeKind kind)
+{
+    return kind == VolumeKind::Fat ? FatLargestFile : std::numeric_limits<qint64>::max();
+}
+
 qint64 typeOf(const QByteArray &folder)
 {
     struct statfs fs;
@@ -323,6 +328,7 @@ std::optional<DestinationTraits> measure(const QByteArray &folder, qint64 type)
     fillRange(traits.times, earliest, latest, kind);
     traits.times.localTime = isLocalTimeDriver(type, kind, traits.times);
     traits.ignoresCase = *ignoresCase;
+    traits.largestFile = largestFileOf(kind);
     traits.measured = true;
     return traits;
 }
@@ -372,6 +378,7 @@ DestinationTraits learnDestinationTraits(const QString &folder, bool mayWrite)
     DestinationTraits traits;
     traits.times = timesWithoutWriting(path, type);
     traits.ignoresCase = ignoresCaseWithoutWriting(path);
+    traits.largestFile = largestFileOf(volumeKindOf(folder));
     return traits;
 }
 

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+#include <limits>
+
 // What a run needs to know about a destination's file system and can only learn from the
 // file system itself: its type number says neither (ext4 with 128-byte inodes keeps whole
 // seconds under ext4's number; exfat-fuse, fusefat, ntfs-3g and bindfs all show as FUSE).
@@ -12,7 +14,13 @@ struct DestinationTraits {
     TimeKeeping times;
     bool ignoresCase = false; // "Report.txt" and "report.txt" are one file there
     bool measured = false;    // learnt by writing a file, not assumed from the type
+    // The largest file it can hold: FAT's sizes are 32 bits, the others' are beyond any disk.
+    qint64 largestFile = std::numeric_limits<qint64>::max();
 };
+
+// The largest file FAT holds, and the smallest limit of any file system a run meets: no
+// file up to this size needs the destination asked.
+constexpr qint64 FatLargestFile = 0xFFFFFFFFLL;
 
 // The kinds of file system whose rules a run must know when it cannot try them.
 enum class VolumeKind { Other, Fat, Exfat, Ntfs };

@@ -78,6 +78,13 @@ QString fileLeftOutText(const FolderLeftOut &file)
     return QStringLiteral("Not copied: ") + displayedPath(file.path) + QStringLiteral(" - ") + file.reason;
 }
 
+QString fileTooLargeText(qint64 largest, const QString &destination)
+{
+    return QStringLiteral("the file system of the destination holds no file larger than %1 bytes: %2")
+        .arg(largest)
+        .arg(destination);
+}
+
 QStringList leftOutLines(const SyncOutcome &outcome)
 {
     QStringList lines;

@@ -131,6 +131,10 @@ QString folderLeftOutText(const FolderLeftOut &folder);
 // "Not copied: /data/fifo - a named pipe".
 QString fileLeftOutText(const FolderLeftOut &file);
 
+// Why a copy is not tried: "the file system of the destination holds no file larger than
+// 4294967295 bytes: /media/stick/film.mkv".
+QString fileTooLargeText(qint64 largest, const QString &destination);
+
 // One line each, as the details, the log and folvex-sync show them: the sets skipped, the
 // folders not entered and the entries not copied, then the old revisions that could not be
 // removed.

@@ -19,6 +19,7 @@
 #include "stagedcopies.h"
 #include "syncplan.h"
 #include "syncpreview.h"
+#include "outcome.h"
 #include "syncsources.h"
 #include "treefolders.h"
 #include "unsettledcopies.h"
@@ -149,6 +150,7 @@ private:
                              const QList<FailedCopy> &copied);
     void failFolder(const SyncSet &set, const QString &destination, const FolderLeftOut &folder);
     void copyUnsettledAgain(SetPlan &plan) const;
+    void refuseFilesTooLarge(SetPlan &plan, const QString &probed);
     void settleCopies(const QList<FailedCopy> &copied, const DestinationFlush &flush, bool flushed);
     int showPlan(const SetPlan &plan);
     void retireOldRevisions(const SetPlan &plan, const QList<FailedCopy> &made);
@@ -226,6 +228,26 @@ SetPlan Run::planFolder(int number, const SyncSet &set, const QString &destinati
         m_preview || m_rules.isOn() || !m_unsettled.isEmpty() || m_written.records(destination, number);
     return planFolderSet(set, destination, chosen, held, m_settings.copyChangedOnly ? &rule : nullptr,
                          traits.ignoresCase, listUnchanged);
+}
+
+// A file larger than the destination's file system holds fails before its copy is tried
+// (FAT's drivers refuse it only once 4 GiB are written), and needs no room there. Only a
+// plan holding such a file asks the destination.
+void Run::refuseFilesTooLarge(SetPlan &plan, const QString &probed)
+{
+    const auto tooLargeForAny = [](const CopyJob &job) { return job.size > FatLargestFile; };
+    if (std::none_of(plan.jobs.cbegin(), plan.jobs.cend(), tooLargeForAny))
+        return;
+    const qint64 largest = m_probes.traitsOf(probed).largestFile;
+    for (CopyJob &job : plan.jobs) {
+        if (job.size <= largest || !job.refusal.isEmpty())
+            continue;
+        job.refusal = fileTooLargeText(largest, job.destination);
+        plan.spaceNeeded -= job.size;
+        qint64 replaced = 0;
+        if (!plan.keepsRevisions && job.destinationListed && !regularFileSize(job.destination, replaced).isError())
+            plan.spaceNeeded += replaced;
+    }
 }
 
 bool Run::ask(const QString &question)
@@ -419,6 +441,7 @@ int Run::processSet(int number, const SyncSet &set)
         leaveOutUnchangedFile(plan);
     }
     copyUnsettledAgain(plan);
+    refuseFilesTooLarge(plan, folderSource ? destination : plan.destinationFolder);
     m_written.claim(plan, number);
     m_files.unchanged += int(plan.unchanged.size() + plan.unchangedNotListed);
     if (plan.jobs.isEmpty()) {
@@ -723,6 +746,7 @@ bool Run::planTreeFolder(int number, const SyncSet &set, const QString &destinat
         destination);
     plan.folderToBeMade = missing;
     copyUnsettledAgain(plan);
+    refuseFilesTooLarge(plan, destination);
     m_written.claim(plan, number);
     m_files.unchanged += int(plan.unchanged.size() + plan.unchangedNotListed);
     // What stays unchanged is only counted, unless a dry run shows it or rules for old

@@ -32,7 +32,7 @@ RunError planFileSet(const SyncSet &set, SetPlan &plan)
     const RunError error = regularFileSize(set.source, size);
     if (error.isError())
         return error;
-    plan.jobs.append({set.source, destination});
+    plan.jobs.append({set.source, destination, true, QString(), size});
     plan.destinationFolder = folderOf(destination);
     plan.spaceNeeded = size;
     qint64 overwritten = 0;

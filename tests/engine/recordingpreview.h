@@ -12,6 +12,7 @@ public:
     QStringList copies;    // "source -> destination"
     QStringList unchanged; // "source = destination"
     QStringList failing;   // "source -> destination"
+    QStringList failingReasons;
 
     void beginSet(int number, const SyncSet &) override { sets.append(number); }
     void showPlan(const SetPlan &plan, const QList<FailedCopy> &failures) override
@@ -21,6 +22,9 @@ public:
         for (const CopyJob &job : plan.unchanged)
             unchanged.append(job.source + QStringLiteral(" = ") + job.destination);
         for (const FailedCopy &failure : failures)
+        {
             failing.append(failure.source + QStringLiteral(" -> ") + failure.destination);
+            failingReasons.append(failure.reason);
+        }
     }
 };
