@@ -191,6 +191,12 @@ RunError SetFolders::openTop()
     return openFolderAt(m_top, m_topHandle);
 }
 
+void SetFolders::holdTop()
+{
+    const std::lock_guard lock(m_mutex);
+    openTop();
+}
+
 RunError SetFolders::open(const QString &path, FolderHandle &folder)
 {
     QString key = path;

@@ -64,6 +64,8 @@ public:
     // The folder at path (top itself or a folder below it, ending with "/" or not); one
     // outside top is opened as it is named, links followed.
     RunError open(const QString &path, FolderHandle &folder);
+    // Opens top now, where it is there; else it is opened when first asked for.
+    void holdTop();
 
 private:
     RunError openTop();

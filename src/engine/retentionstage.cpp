@@ -1,10 +1,10 @@
 #include "retentionstage.h"
 
 #include "clock.h"
-#include "descriptor.h"
 #include "filenames.h"
 #include "folderlisting.h"
 #include "nativepaths.h"
+#include "openfolder.h"
 #include "runerror.h"
 
 #include <QMap>
@@ -74,7 +74,8 @@ int removeRevision(int folderFd, const QString &name)
 // The files of folder: as the known listing had them, with the copies made since, or as
 // listed now (where a dry run's copies are still to be counted).
 RunError listingOf(const QString &folder, const RetentionRules &rules, RetentionMode mode,
-                   const QList<ListedFile> &copies, const KnownListing &known, QList<ListedFile> &listing)
+                   const QList<ListedFile> &copies, const KnownListing &known, SetFolders *within,
+                   QList<ListedFile> &listing)
 {
     if (known.contents && known.folder == folder && !known.contents->error.isError()) {
         listing = known.contents->files();
@@ -82,8 +83,8 @@ RunError listingOf(const QString &folder, const RetentionRules &rules, Retention
         return RunError();
     }
     // The age rule needs every revision's time; the count rule only names.
-    const RunError error = rules.olderThanDays > 0 ? listFolderFilesUnsorted(folder, listing)
-                                                   : listFolderFilesUnsized(folder, listing);
+    const RunError error = rules.olderThanDays > 0 ? listFolderFilesUnsorted(folder, listing, within)
+                                                   : listFolderFilesUnsized(folder, listing, within);
     if (mode == RetentionMode::Foresee)
         listing.append(copies);
     return error;
@@ -91,24 +92,29 @@ RunError listingOf(const QString &folder, const RetentionRules &rules, Retention
 
 void retireIn(const QString &folder, const QList<RetainedName> &names, const RetentionRules &rules,
               RetentionMode mode, const QList<ListedFile> &copies, const std::atomic<bool> *stopNow,
-              const KnownListing &known, RetentionResult &result)
+              const KnownListing &known, SetFolders *within, RetentionResult &result)
 {
     QList<ListedFile> listing;
-    const RunError listed = listingOf(folder, rules, mode, copies, known, listing);
-    const Descriptor folderFd(::open(nativePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (listed.isError() || folderFd.fd() < 0) {
-        const RunError error = listed.isError() ? listed : errorFromErrno(errno, folder);
+    const RunError listed = listingOf(folder, rules, mode, copies, known, within, listing);
+    // Removed by name in the folder the copies went to: a link put in its place since is
+    // never followed.
+    FolderHandle held;
+    const RunError opened = listed.isError() ? listed
+                            : within         ? within->open(folder, held)
+                                             : openFolderAt(folder, held);
+    if (opened.isError()) {
+        const RunError &error = opened;
         result.failures.append(
             failedRemoval(folder, QStringLiteral("The old revisions in this folder cannot be looked at: ") +
                                       error.description));
         return;
     }
     const qint64 now = programClock().now().toSecsSinceEpoch();
-    const QStringList chosen = chooseOldRevisions(listing, names, rules, now, sameEntryIn(folderFd.fd()));
+    const QStringList chosen = chooseOldRevisions(listing, names, rules, now, sameEntryIn(held->fd()));
     for (const QString &name : chosen) {
         if (stopNow && stopNow->load())
             return;
-        const int err = mode == RetentionMode::Remove ? removeRevision(folderFd.fd(), name) : 0;
+        const int err = mode == RetentionMode::Remove ? removeRevision(held->fd(), name) : 0;
         // One that went since the listing is gone as the rules wanted.
         if (err == ENOENT)
             continue;
@@ -129,7 +135,8 @@ RetainedFile retainedFileOf(const QString &source, const QString &copyPath, bool
 
 RetentionResult retireOldRevisions(const QList<RetainedFile> &files, const RetentionRules &rules,
                                    RetentionMode mode, const QHash<QString, QString> &copies,
-                                   const std::atomic<bool> *stopNow, const KnownListing &known)
+                                   const std::atomic<bool> *stopNow, const KnownListing &known,
+                                   SetFolders *within)
 {
     RetentionResult result;
     if (!rules.isOn())
@@ -152,14 +159,14 @@ RetentionResult retireOldRevisions(const QList<RetainedFile> &files, const Reten
         copiesByFolder[folderOf(it.key())].append(listedCopy(it.key(), it.value()));
     for (auto folder = byFolder.cbegin(); folder != byFolder.cend(); ++folder) {
         retireIn(folder.key(), folder->values(), rules, mode, copiesByFolder.value(folder.key()), stopNow,
-                 known, result);
+                 known, within, result);
     }
     return result;
 }
 
 RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<FailedCopy> &made,
                                     const RetentionRules &rules, RetentionMode mode,
-                                    const std::atomic<bool> *stopNow)
+                                    const std::atomic<bool> *stopNow, SetFolders *within)
 {
     if (!rules.isOn())
         return {};
@@ -182,7 +189,7 @@ RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<FailedCopy>
     for (const CopyJob &job : plan.unchanged)
         files.append(retainedFileOf(job.source, job.destination, false));
     return retireOldRevisions(files, rules, mode, copies, stopNow,
-                              {plan.destinationFolder, &plan.destinationListing});
+                              {plan.destinationFolder, &plan.destinationListing}, within);
 }
 
 QList<FailedCopy> copiesToMake(const SetPlan &plan, const QList<FailedCopy> &failures)

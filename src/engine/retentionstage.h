@@ -48,8 +48,8 @@ enum class RetentionMode { Remove, Foresee };
 // revision is removed: the ones left are the newer ones.
 RetentionResult retireOldRevisions(const QList<RetainedFile> &files, const RetentionRules &rules,
                                    RetentionMode mode, const QHash<QString, QString> &copies = {},
-                                   const std::atomic<bool> *stopNow = nullptr,
-                                   const KnownListing &known = {});
+                                   const std::atomic<bool> *stopNow = nullptr, const KnownListing &known = {},
+                                   SetFolders *within = nullptr);
 
 // The stage for one set's plan: made are the copies put in place (each source, and the
 // path it landed at); a dry run passes the copies it would make. A file whose copy failed
@@ -58,7 +58,7 @@ RetentionResult retireOldRevisions(const QList<RetainedFile> &files, const Reten
 // as a set with rules lists its unchanged files.
 RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<FailedCopy> &made,
                                     const RetentionRules &rules, RetentionMode mode,
-                                    const std::atomic<bool> *stopNow = nullptr);
+                                    const std::atomic<bool> *stopNow = nullptr, SetFolders *within = nullptr);
 
 // The copies a dry run would make, as made: every copy of the plan but those that would
 // fail, under its planned name.

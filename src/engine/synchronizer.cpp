@@ -12,6 +12,7 @@
 #include "globals.h"
 #include "nativepaths.h"
 #include "openfolder.h"
+#include "outcome.h"
 #include "retentionstage.h"
 #include "setoverlap.h"
 #include "shareddestinations.h"
@@ -19,7 +20,6 @@
 #include "stagedcopies.h"
 #include "syncplan.h"
 #include "syncpreview.h"
-#include "outcome.h"
 #include "syncsources.h"
 #include "treefolders.h"
 #include "unsettledcopies.h"
@@ -245,7 +245,8 @@ void Run::refuseFilesTooLarge(SetPlan &plan, const QString &probed)
         job.refusal = fileTooLargeText(largest, job.destination);
         plan.spaceNeeded -= job.size;
         qint64 replaced = 0;
-        if (!plan.keepsRevisions && job.destinationListed && !regularFileSize(job.destination, replaced).isError())
+        if (!plan.keepsRevisions && job.destinationListed &&
+            !regularFileSize(job.destination, replaced).isError())
             plan.spaceNeeded += replaced;
     }
 }
@@ -411,6 +412,10 @@ int Run::processSet(int number, const SyncSet &set)
         m_failures.append({set.source, set.destination, m_refusal});
         return Outcome::Success;
     }
+    // The chosen folders are taken as they are once the questions are answered (a drive
+    // may have been plugged in meanwhile): a link put in their place later is not followed.
+    m_sourceFolders->holdTop();
+    m_destinationFolders->holdTop();
 
     SetPlan plan;
     if (folderSource) {
@@ -429,8 +434,9 @@ int Run::processSet(int number, const SyncSet &set)
             filterListing(std::exchange(listing, {}), set.inclusionFilters, set.exclusionFilters);
         // Both folders are asked about each file: the destination on a thread of its own,
         // so that the two sets of answers are waited for at the same time.
-        std::future<DestinationFolder> existing = std::async(std::launch::async, readDestinationFolder,
-                                                             destination, expectedFilesLike(chosen), nullptr);
+        std::future<DestinationFolder> existing =
+            std::async(std::launch::async, readDestinationFolder, destination, expectedFilesLike(chosen),
+                       &*m_destinationFolders);
         sizeListedFiles(set.source, chosen);
         const DestinationFolder held = existing.get();
         plan = planFolder(number, set, destination, chosen, held, destination);
@@ -473,8 +479,9 @@ int Run::showPlan(const SetPlan &plan)
 // Once a set's copies are in place and flushed, or for a dry run as if they were.
 void Run::retireOldRevisions(const SetPlan &plan, const QList<FailedCopy> &made)
 {
-    const RetentionResult result = retirePlanRevisions(
-        plan, made, m_rules, m_preview ? RetentionMode::Foresee : RetentionMode::Remove, m_stopNow);
+    const RetentionResult result =
+        retirePlanRevisions(plan, made, m_rules, m_preview ? RetentionMode::Foresee : RetentionMode::Remove,
+                            m_stopNow, &*m_destinationFolders);
     m_outcome.removedRevisions.append(result.removed);
     m_outcome.failedRemovals.append(result.failures);
     if (m_preview && m_rules.isOn())

@@ -21,8 +21,7 @@ public:
             copies.append(job.source + QStringLiteral(" -> ") + job.destination);
         for (const CopyJob &job : plan.unchanged)
             unchanged.append(job.source + QStringLiteral(" = ") + job.destination);
-        for (const FailedCopy &failure : failures)
-        {
+        for (const FailedCopy &failure : failures) {
             failing.append(failure.source + QStringLiteral(" -> ") + failure.destination);
             failingReasons.append(failure.reason);
         }

@@ -23,8 +23,11 @@ private slots:
     void linksNeverHideTheirFolder_data();
     void linksNeverHideTheirFolder();
     void sourceFolderSwappedForALinkIsNotRead();
+    void chosenSourceFolderSwappedForALinkIsNotRead();
     void destinationFolderThatIsALinkIsNotWrittenThrough_data();
     void destinationFolderThatIsALinkIsNotWrittenThrough();
+    void oldRevisionsAreRemovedOnlyWhereTheCopiesWent_data();
+    void oldRevisionsAreRemovedOnlyWhereTheCopiesWent();
     void chosenTopFoldersMayBeLinks();
     void cancelGivenBeforeTheRunIsHonoured();
 
@@ -124,6 +127,30 @@ void TestSynchronizerLinks::sourceFolderSwappedForALinkIsNotRead()
     }
 }
 
+// The folder the user chose, swapped for a link once its run began: the files listed are
+// read from the folder as it was when the set started.
+void TestSynchronizerLinks::chosenSourceFolderSwappedForALinkIsNotRead()
+{
+    SyncFolders dirs;
+    const QString source = dirs.folder(QStringLiteral("src"));
+    dirs.file(QStringLiteral("src/0.txt"), "first");
+    dirs.file(QStringLiteral("src/x.txt"), "mine");
+    const QString outside = dirs.folder(QStringLiteral("outside"));
+    dirs.file(QStringLiteral("outside/0.txt"), "secret");
+    dirs.file(QStringLiteral("outside/x.txt"), "secret");
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    ScriptedSyncHost host;
+    host.onCurrentFile = [&](const QString &current) {
+        if (current.endsWith(QStringLiteral("/0.txt")))
+            swapForLink(QDir::cleanPath(source), outside);
+    };
+    const SyncOutcome outcome =
+        synchronizeSets({makeSet(source, destination)}, settingsWithoutWarnings(), host);
+    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(SyncFolders::read(destination + QStringLiteral("0.txt")), QByteArray("first"));
+    QCOMPARE(SyncFolders::read(destination + QStringLiteral("x.txt")), QByteArray("mine"));
+}
+
 void TestSynchronizerLinks::destinationFolderThatIsALinkIsNotWrittenThrough_data()
 {
     QTest::addColumn<bool>("duringTheRun"); // else a link from the start
@@ -173,6 +200,44 @@ void TestSynchronizerLinks::destinationFolderThatIsALinkIsNotWrittenThrough()
         QVERIFY(anyReasonNames(outcome.failures, QStringLiteral("symbolic link"),
                                destination + QStringLiteral("b")));
     }
+}
+
+void TestSynchronizerLinks::oldRevisionsAreRemovedOnlyWhereTheCopiesWent_data()
+{
+    QTest::addColumn<QString>("below"); // the folder of the set that is swapped
+    QTest::newRow("the destination of a folder set") << QString();
+    QTest::newRow("a subfolder of a tree set") << QStringLiteral("b/");
+}
+
+// A folder swapped for a link while its copies are made: the old revisions go from the folder
+// the copies went to, never from the link's target, whose files of the same names stay.
+void TestSynchronizerLinks::oldRevisionsAreRemovedOnlyWhereTheCopiesWent()
+{
+    QFETCH(QString, below);
+    SyncFolders dirs;
+    const QString source = dirs.folder(QStringLiteral("src"));
+    dirs.file(QStringLiteral("src/") + below + QStringLiteral("a.txt"), "first");
+    const QString outside = dirs.folder(QStringLiteral("outside"));
+    dirs.file(QStringLiteral("outside/a.txt"), "not the set's");
+    const QString destination = dirs.folder(QStringLiteral("dst"));
+    SyncSet set =
+        below.isEmpty() ? makeSet(source, destination, true) : treeSet(source, destination, {}, {}, true);
+    set.keepRevisionsAtMost = 1;
+    ScriptedSyncHost host;
+    QCOMPARE(synchronizeSets({set}, settingsWithoutWarnings(), host).code, Outcome::Success);
+
+    dirs.file(QStringLiteral("src/") + below + QStringLiteral("a.txt"), "second");
+    const QString swapped = QDir::cleanPath(destination + below);
+    host.onCurrentFile = [&](const QString &current) {
+        if (current.endsWith(QStringLiteral("/a.txt")))
+            swapForLink(swapped, outside);
+    };
+    const SyncOutcome outcome = synchronizeSets({set}, settingsWithoutWarnings(), host);
+    QCOMPARE(SyncFolders::read(outside + QStringLiteral("a.txt")), QByteArray("not the set's"));
+    QCOMPARE(SyncFolders::entries(outside), QStringList{QStringLiteral("a.txt")});
+    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(SyncFolders::entries(swapped + QStringLiteral(".moved")),
+             QStringList{QStringLiteral("a_2.txt")});
 }
 
 // The folders the user chose may be reached through links: they are resolved as named.

@@ -12,7 +12,8 @@
 namespace {
 
 constexpr qint64 FiveGiB = 5LL << 30;
-const QString TooLarge = QStringLiteral("the file system of the destination holds no file larger than 4294967295 bytes: ");
+const QString TooLarge =
+    QStringLiteral("the file system of the destination holds no file larger than 4294967295 bytes: ");
 
 enum class SetShape { File, Folder, Tree };
 
@@ -61,7 +62,8 @@ private slots:
         QVERIFY2(mountDestination(mount, kind), qPrintable(mount.lastError()));
         SyncFolders dirs;
         const QString below = shape == SetShape::Tree ? QStringLiteral("sub/") : QString();
-        const QString film = sparseFile(dirs.folder(QStringLiteral("src/") + below) + QStringLiteral("film.mkv"), FiveGiB);
+        const QString film =
+            sparseFile(dirs.folder(QStringLiteral("src/") + below) + QStringLiteral("film.mkv"), FiveGiB);
         dirs.file(QStringLiteral("src/") + below + QStringLiteral("notes.txt"), "notes");
         const QString destination = mount.folder();
         SyncSet set = shape == SetShape::File   ? makeSet(film, destination)
