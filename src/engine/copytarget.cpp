@@ -59,6 +59,21 @@ RunError TemporaryFile::create(const FolderHandle &folder, const QString &destin
     return {};
 }
 
+void TemporaryFile::keepTimesThroughRename(const struct stat &source)
+{
+    m_timesAfterRename = true;
+    m_times[0] = source.st_atim;
+    m_times[1] = source.st_mtim;
+}
+
+void TemporaryFile::placedAs(const QByteArray &name)
+{
+    m_committed = true;
+    // A time refused here was refused on the temporary too: the copy is good either way.
+    if (m_timesAfterRename)
+        ::utimensat(m_folder->fd(), name.constData(), m_times, AT_SYMLINK_NOFOLLOW);
+}
+
 bool Target::moveToNextName(const CopyControl &control)
 {
     if (!control.nextName || namesTried >= NameAttempts)
@@ -93,7 +108,7 @@ RunError placeUnderFreeName(TemporaryFile &temporary, Target &target, const Copy
         RunError error;
         switch (placeWithoutReplacing(target.folderFd(), temporary.name(), target.name, target.folderPrefix,
                                       written.st_dev, target.text, error)) {
-        case Placement::Placed: temporary.commit(); return placed(target, control);
+        case Placement::Placed: temporary.placedAs(target.name); return placed(target, control);
         case Placement::Failed: return error;
         case Placement::NameTaken:
             if (!target.moveToNextName(control))
@@ -114,7 +129,7 @@ RunError placeReplacing(TemporaryFile &temporary, const Target &target, bool rep
     if (::renameat(target.folderFd(), temporary.name().constData(), target.folderFd(),
                    target.name.constData()) != 0)
         return placementError(errno, target.folderFd(), temporary.name(), target.text);
-    temporary.commit();
+    temporary.placedAs(target.name);
     if (replaced.fd() >= 0)
         control.replaced->release(replaced.take());
     return placed(target, control);

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/stat.h>
+
 // The temporary file a copy is written into; removed unless the copy was committed.
 class TemporaryFile
 {
@@ -23,6 +25,11 @@ public:
     // The temporary's name in its folder.
     const QByteArray &name() const { return m_name; }
     void commit() { m_committed = true; }
+    // Where the file system may give a file it renames the time of the rename (fusefat
+    // does), the times the copy must keep: given again once it is in place.
+    void keepTimesThroughRename(const struct stat &source);
+    // Committed: in place under name in its folder.
+    void placedAs(const QByteArray &name);
     // Takes over a temporary file made by other means in folder, to be removed unless
     // committed.
     void adopt(const FolderHandle &folder, const QByteArray &name)
@@ -37,6 +44,8 @@ private:
     FolderHandle m_folder;
     QByteArray m_name;
     bool m_committed = false;
+    bool m_timesAfterRename = false;
+    struct timespec m_times[2] = {};
 };
 
 // What a copy writes to: the destination's folder, held open, and its name there; the

@@ -159,6 +159,8 @@ RunError copyThroughTemporary(SourceFile &source, Target &target, const CopyCont
         return e;
     if (const RunError e = keepSourceMetadata(temporary.fd(), st, target.text); e.isError())
         return e;
+    if (!control.folderTraits || !control.folderTraits->keepsTimesThroughRename(target.folderPrefix))
+        temporary.keepTimesThroughRename(st);
     if (!temporary.close())
         return errorFromErrno(errno, target.text);
     if (copyAborted(control))

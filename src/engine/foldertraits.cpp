@@ -64,6 +64,12 @@ bool FolderTraits::mayReportLostWrites(const QByteArray &folderPrefix)
     return !m_localDisk;
 }
 
+bool FolderTraits::keepsTimesThroughRename(const QByteArray &folderPrefix)
+{
+    learn(folderPrefix);
+    return m_localDisk;
+}
+
 bool FolderTraits::givesNewFilesTheirMode(const QByteArray &folderPrefix, mode_t mode)
 {
     learn(folderPrefix);

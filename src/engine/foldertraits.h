@@ -22,6 +22,9 @@ public:
     // on a local disk file system, with a creation mask that clears none of them and no
     // default access list on the folder to narrow them. Then the copy needs no chmod.
     bool givesNewFilesTheirMode(const QByteArray &folderPrefix, mode_t mode);
+    // Whether a file renamed in the folder keeps its times: the local disk file systems do;
+    // a FUSE driver may not (fusefat gives it the time of the rename).
+    bool keepsTimesThroughRename(const QByteArray &folderPrefix);
 
 private:
     void learn(const QByteArray &folderPrefix);

@@ -100,12 +100,13 @@ void TestDestinationTimes::secondRunCopiesOnlyChanges()
     const SyncOutcome first = synchronizeSets(sets, settings, host);
     QCOMPARE(first.code, Outcome::Success);
     QCOMPARE(first.files.copied, 1);
+    // The copy keeps the source's time as far as the file system can (FAT to two seconds),
+    // also where putting it in place by a rename gave it another (fusefat does).
+    if (!copiedAgain) {
+        const qint64 kept = QFileInfo(copy).lastModified().toSecsSinceEpoch();
+        QVERIFY2(qAbs(kept - seconds) <= 2, qPrintable(QString::number(kept - seconds)));
+    }
 
-    // fusefat gives an entry it renames the time of the rename, and a copy is put in place
-    // by one: the copy's time is set again, through fusefat, as a FAT driver that keeps it
-    // across a rename leaves it (to two seconds, in local time, no year before 1980).
-    if (kind == DestinationKind::Fat)
-        QVERIFY(setModified(copy, seconds, at.nanoseconds));
     switch (at.between) {
     case Between::Nothing: break;
     case Between::SourceRewritten: {
