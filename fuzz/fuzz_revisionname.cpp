@@ -2,6 +2,7 @@
 // number goes in exactly once before the extension, and the name's other characters stay.
 #include "filenames.h"
 #include "fuzzsupport.h"
+#include "revisionnames.h"
 
 // The input is a 32-bit revision number (little-endian), then the file name or path.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)

@@ -2,5 +2,5 @@
 # target also links the core library. Shared by the fuzz build and by the tests that
 # replay the saved inputs.
 set(folvex_fuzz_targets syncsetfile settings wildcard revisionname)
-set(folvex_fuzz_engine_files_wildcard wildcard.cpp)
-set(folvex_fuzz_engine_files_revisionname filenames.cpp)
+set(folvex_fuzz_engine_files_wildcard listing/wildcard.cpp)
+set(folvex_fuzz_engine_files_revisionname base/filenames.cpp revisions/revisionnames.cpp)

@@ -1,4 +1,5 @@
 #include "filenames.h"
+#include "revisionnames.h"
 
 #include <QTest>
 
@@ -83,4 +84,5 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestFileNames)
+#include "revisionnames.h"
 #include "test_filenames.moc"

@@ -1,3 +1,4 @@
+#include "revisionnames.h"
 #include "revisionretention.h"
 #include "syncdestinations.h"
 

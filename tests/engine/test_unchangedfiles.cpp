@@ -1,4 +1,5 @@
 #include "destinationprobe.h"
+#include "revisionnames.h"
 #include "syncdestinations.h"
 #include "unchangedfiles.h"
 

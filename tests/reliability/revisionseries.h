@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filenames.h"
+#include "revisionnames.h"
 #include "syncset.h"
 
 #include <QDir>

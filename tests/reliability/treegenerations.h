@@ -3,6 +3,7 @@
 #include "filenames.h"
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
+#include "revisionnames.h"
 #include "syncset.h"
 
 #include <QDirIterator>

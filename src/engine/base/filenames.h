@@ -7,10 +7,6 @@
 // separator gives the empty text, a path without one is returned whole.
 QString fileNameOf(const QString &sPath);
 
-// The name under which revision n of a file is kept: "_" and n go before the last "."
-// (report.doc, 3 -> report_3.doc), or at the end when there is no "." (README -> README_2).
-QString revisionFileName(const QString &sName, qint32 n);
-
 // The position of the first entry equal to text, or -1. Without caseSensitive letter case
 // is ignored.
 int findListItem(const QStringList &list, const QString &text, bool caseSensitive);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "unchangedfiles.h"
+#include "volumekind.h"
 
 #include <QHash>
 #include <QString>
@@ -21,18 +22,6 @@ struct DestinationTraits {
 // The largest file FAT holds, and the smallest limit of any file system a run meets: no
 // file up to this size needs the destination asked.
 constexpr qint64 FatLargestFile = 0xFFFFFFFFLL;
-
-// The kinds of file system whose rules a run must know when it cannot try them.
-enum class VolumeKind { Other, Fat, Exfat, Ntfs };
-
-// The kind of the file system that holds folder: from its type number, and for a FUSE
-// driver (which hides the kind) from the driver's name or from the volume itself (its
-// boot sector, where it may be read, else what udev recorded of the device).
-VolumeKind volumeKindOf(const QString &folder);
-
-// Whether that file system keeps Windows' rules for names (FAT and exFAT refuse
-// : * ? " < > | \ and control characters).
-bool refusesWindowsNames(const QString &folder);
 
 // Learns the traits of the file system that holds folder. With mayWrite, on folder itself:
 // a small temporary file is given a time with odd nanoseconds, then two times far before

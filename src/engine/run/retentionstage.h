@@ -1,7 +1,7 @@
 #pragma once
 
-#include "outcome.h"
 #include "revisionretention.h"
+#include "runresults.h"
 #include "syncplan.h"
 
 #include <QHash>

@@ -1,81 +1,10 @@
 #pragma once
 
-#include "runstate.h"
+#include "runresults.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include <utility>
-
-// Outcome codes of a synchronization run; any other value is the number of the run-time
-// error that stopped it.
-namespace Outcome {
-constexpr int Success = 0;
-constexpr int Cancelled = 1;
-constexpr int NoSets = 2;
-// every set was processed or skipped, but some files could not be copied or some sets were
-// skipped because their sources could not be found
-constexpr int FilesFailed = 3;
-constexpr int WarningDeclined = -1;
-constexpr int DriveCheckDeclined = -2;
-constexpr int DriveMissing = -3;
-} // namespace Outcome
-
-// A copy that failed: the run goes on with the next file and reports these at the end.
-struct FailedCopy {
-    QString source;
-    QString destination;
-    QString reason;
-    bool removal = false; // not a copy: the old revision at destination could not be removed
-};
-
-// A set the run went past: its source could not be found, and the user chose to go on; or
-// nobody answered a question about it in time.
-struct SkippedSet {
-    int number = 0; // counted from 1, as the progress counts the sets
-    QString source;
-    QString reason;
-    bool unanswered = false; // reason is the question nobody answered
-};
-
-// How many files a run copied, and how many it left alone because their copies were the
-// same already.
-// A folder a run left alone, and why.
-struct FolderLeftOut {
-    QString path;
-    QString reason;
-};
-
-struct FileCounts {
-    int copied = 0;
-    int unchanged = 0;
-};
-
-struct SyncOutcome {
-    SyncOutcome() = default;
-    SyncOutcome(int outcomeCode, QList<FailedCopy> failedCopies)
-        : code(outcomeCode), failures(std::move(failedCopies))
-    {}
-
-    int code = Outcome::Success;
-    QList<FailedCopy> failures;
-    QList<SkippedSet> skippedSets;
-    bool changedOnly = false; // the run compared files with their copies
-    FileCounts files;
-    bool revisionRules = false;   // some set lets old revisions go by its rules
-    QStringList removedRevisions; // the old revisions removed (by a dry run: to be removed)
-    QList<SetRunFacts> sets;      // of each set the run reached, in order; none for a dry run
-    // Folders inside a source tree that the run did not enter (links to folders, mount
-    // points), with why; they do not fail the run.
-    QList<FolderLeftOut> notEntered;
-    // What a source holds that is neither a file nor a folder (named pipes, sockets,
-    // devices, links to nothing), with what it is; never copied, not a failure either.
-    QList<FolderLeftOut> filesLeftOut;
-    // Old revisions the rules let go of that could not be removed: the copies are whole
-    // all the same, so these never count as files not copied.
-    QList<FailedCopy> failedRemovals;
-};
 
 // A few words for the result of a run, as the history shows it: "Completed successfully".
 QString outcomeSummary(int code);

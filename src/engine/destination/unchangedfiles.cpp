@@ -2,6 +2,7 @@
 
 #include "filenames.h"
 #include "nativepaths.h"
+#include "revisionnames.h"
 #include "syncdestinations.h"
 
 #include <algorithm>
@@ -98,15 +99,6 @@ ListedFile stampOf(const struct statx &st)
     return file;
 }
 
-bool isDigits(QStringView text)
-{
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return !text.isEmpty();
-}
-
 } // namespace
 
 TimeKeeping timeKeepingOfType(qint64 fileSystemType)
@@ -173,27 +165,6 @@ bool isUnchangedFile(const QString &source, const QString &destination, const Ch
         !statFile(destination, AT_SYMLINK_NOFOLLOW, destinationStat) || !S_ISREG(destinationStat.stx_mode))
         return false;
     return isUnchanged(stampOf(sourceStat), stampOf(destinationStat), rule);
-}
-
-bool parseRevisionName(const QString &name, QString &plainName, qint32 &number)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const qsizetype stemEnd = dot < 0 ? name.size() : dot;
-    if (stemEnd == 0)
-        return false;
-    const qsizetype underscore = name.lastIndexOf(QLatin1Char('_'), stemEnd - 1);
-    if (underscore < 0 || stemEnd <= underscore + 1)
-        return false;
-    const QStringView digits = QStringView(name).mid(underscore + 1, stemEnd - underscore - 1);
-    if (!isDigits(digits))
-        return false;
-    bool ok = false;
-    number = digits.toInt(&ok);
-    if (!ok || number < 2)
-        return false;
-    plainName = name.left(underscore) + name.mid(stemEnd);
-    // Only the exact form the copies are given: no leading zeros, no other shape.
-    return revisionFileName(plainName, number) == name;
 }
 
 UnchangedFiles::UnchangedFiles(const DestinationFolder &existing, const ChangeRule *rule, bool revisions,

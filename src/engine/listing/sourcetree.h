@@ -1,8 +1,8 @@
 #pragma once
 
 #include "folderlisting.h"
-#include "outcome.h"
 #include "runerror.h"
+#include "runresults.h"
 
 class SetFolders;
 

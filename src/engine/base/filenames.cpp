@@ -8,15 +8,6 @@ QString fileNameOf(const QString &sPath)
     return separator < 0 ? sPath : sPath.mid(separator + 1);
 }
 
-QString revisionFileName(const QString &sName, qint32 n)
-{
-    const QString suffix = QLatin1Char('_') + QString::number(n);
-    const qsizetype dot = sName.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return sName + suffix;
-    return sName.left(dot) + suffix + sName.mid(dot);
-}
-
 int findListItem(const QStringList &list, const QString &text, bool caseSensitive)
 {
     const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;

@@ -83,89 +83,6 @@ std::optional<bool> findsOtherCase(int folder, const QByteArray &name)
     return std::nullopt;
 }
 
-constexpr qint64 NtfsMagic = 0x5346544e;
-constexpr qint64 Ntfs3Magic = 0x7366746e;
-
-// The mount of device (major, minor) as /proc/self/mountinfo shows it: the file system
-// type and the source.
-bool mountOf(quint32 major, quint32 minor, QByteArray &type, QByteArray &source)
-{
-    QFile mountinfo(QStringLiteral("/proc/self/mountinfo"));
-    if (!mountinfo.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray device = QByteArray::number(major) + ':' + QByteArray::number(minor);
-    for (const QByteArray &line : mountinfo.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        const qsizetype dash = fields.indexOf("-");
-        if (fields.size() < 3 || fields.at(2) != device || dash < 0 || dash + 2 >= fields.size())
-            continue;
-        type = fields.at(dash + 1);
-        source = fields.at(dash + 2);
-        return true;
-    }
-    return false;
-}
-
-VolumeKind kindOfName(const QByteArray &name)
-{
-    const QByteArray lower = name.toLower();
-    if (lower == "exfat")
-        return VolumeKind::Exfat;
-    if (lower == "vfat" || lower == "msdos" || lower == "fat" || lower == "fusefat")
-        return VolumeKind::Fat;
-    if (lower.startsWith("ntfs"))
-        return VolumeKind::Ntfs;
-    return VolumeKind::Other;
-}
-
-// The kind written in a volume's boot sector.
-VolumeKind kindOfBootSector(const QByteArray &sector)
-{
-    if (sector.size() < 90)
-        return VolumeKind::Other;
-    if (sector.mid(3, 8) == "EXFAT   ")
-        return VolumeKind::Exfat;
-    if (sector.mid(3, 8) == "NTFS    ")
-        return VolumeKind::Ntfs;
-    if (sector.mid(54, 3) == "FAT" || sector.mid(82, 5) == "FAT32")
-        return VolumeKind::Fat;
-    return VolumeKind::Other;
-}
-
-// The kind of the volume behind a FUSE mount.
-VolumeKind kindBehindFuse(quint32 major, quint32 minor)
-{
-    QByteArray type;
-    QByteArray source;
-    if (!mountOf(major, minor, type, source))
-        return VolumeKind::Other;
-    if (type.startsWith("fuse.")) {
-        if (const VolumeKind kind = kindOfName(type.mid(5)); kind != VolumeKind::Other)
-            return kind;
-    }
-    QFile volume(pathFromNative(source));
-    if (volume.open(QIODevice::ReadOnly)) {
-        if (const VolumeKind kind = kindOfBootSector(volume.read(512)); kind != VolumeKind::Other)
-            return kind;
-    }
-    struct stat st;
-    if (::stat(source.constData(), &st) != 0 || !S_ISBLK(st.st_mode))
-        return VolumeKind::Other;
-    QFile udev(QStringLiteral("/run/udev/data/b%1:%2").arg(major(st.st_rdev)).arg(minor(st.st_rdev)));
-    if (!udev.open(QIODevice::ReadOnly))
-        return VolumeKind::Other;
-    for (const QByteArray &line : udev.readAll().split('\n')) {
-        if (line.startsWith("E:ID_FS_TYPE="))
-            return kindOfName(line.mid(13));
-    }
-    return VolumeKind::Other;
-}
-
-bool ignoresCaseByKind(VolumeKind kind)
-{
-    return kind == VolumeKind::Fat || kind == VolumeKind::Exfat;
-}
-
 // Letter case told without writing: by an entry the folder holds, else by the folder's
 // own name in its parent, else by the kind of file system.
 bool ignoresCaseWithoutWriting(const QByteArray &folder)
@@ -324,38 +241,16 @@ std::optional<DestinationTraits> measure(const QByteArray &folder, qint64 type)
         ::close(claim);
     if (!fine || !ignoresCase)
         return std::nullopt;
+    traits.ignoresCase = *ignoresCase;
     const VolumeKind kind = volumeKindOf(pathFromNative(folder));
     fillRange(traits.times, earliest, latest, kind);
     traits.times.localTime = isLocalTimeDriver(type, kind, traits.times);
-    traits.ignoresCase = *ignoresCase;
     traits.largestFile = largestFileOf(kind);
     traits.measured = true;
     return traits;
 }
 
 } // namespace
-
-VolumeKind volumeKindOf(const QString &folder)
-{
-    const QByteArray path = nativePath(folder);
-    switch (typeOf(path)) {
-    case MSDOS_SUPER_MAGIC: return VolumeKind::Fat;
-    case EXFAT_SUPER_MAGIC: return VolumeKind::Exfat;
-    case NtfsMagic:
-    case Ntfs3Magic: return VolumeKind::Ntfs;
-    case FUSE_SUPER_MAGIC: break;
-    default: return VolumeKind::Other;
-    }
-    struct statx st;
-    if (!statAt(AT_FDCWD, path.constData(), st))
-        return VolumeKind::Other;
-    return kindBehindFuse(st.stx_dev_major, st.stx_dev_minor);
-}
-
-bool refusesWindowsNames(const QString &folder)
-{
-    return ignoresCaseByKind(volumeKindOf(folder));
-}
 
 qint64 precisionFromReadBack(qint64 writtenNs, qint64 readNs)
 {

@@ -1,8 +1,9 @@
 #include "folderlisting.h"
 
-#include "filecopier.h"
+#include "copiertemporaries.h"
 #include "nativepaths.h"
 #include "openfolder.h"
+#include "rawlisting.h"
 
 #include <QByteArray>
 
@@ -86,163 +87,9 @@ QString joinedPath(const QString &folder, const QString &name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-// The size of a file not asked for it yet.
-constexpr qint64 Unsized = -1;
-
-// A file kept while listing: its raw name lies in the listing's string of names.
-struct RawEntry {
-    std::uint32_t offset;
-    std::uint16_t length; // a name has at most NAME_MAX bytes
-    bool ascii;
-    bool link;
-    std::int32_t sized; // where the size and time are in the listing's sizes, or -1: not asked
-};
-
-// The size and modification time of a listed file, where the listing asked for them: a
-// listing that leaves plain files unsized keeps no room for it.
-struct RawSize {
-    qint64 size;
-    FileTime modified;
-};
-
-// The name as text, and whether the text leads back to the same bytes on disk (plain
-// ASCII always does).
-QString nameFromRaw(const char *rawName, std::size_t length, bool ascii)
-{
-    return ascii ? QString::fromLatin1(rawName, qsizetype(length))
-                 : pathFromNative(QByteArray::fromRawData(rawName, qsizetype(length)));
-}
-
-ListedFile describe(const char *rawName, std::size_t length, bool ascii, const RawSize *sized, bool link,
-                    QString name = QString())
-{
-    ListedFile file;
-    file.name = name.isNull() ? nameFromRaw(rawName, length, ascii) : std::move(name);
-    file.hidden = rawName[0] == '.';
-    file.size = sized ? sized->size : Unsized;
-    file.modified = sized ? sized->modified : FileTime();
-    file.link = link;
-    return file;
-}
-
 FileTime modificationTime(const struct statx &st)
 {
     return {qint64(st.stx_mtime.tv_sec), qint32(st.stx_mtime.tv_nsec)};
-}
-
-// The names of a listing, one after the other, and the files they belong to.
-struct RawListing {
-    std::string names;
-    std::vector<RawEntry> entries;
-    std::vector<RawSize> sizes;
-    bool allAscii = true;
-
-    std::string_view name(const RawEntry &entry) const
-    {
-        return std::string_view(names).substr(entry.offset, entry.length);
-    }
-    ListedFile describe(const RawEntry &entry, QString text = QString()) const
-    {
-        return ::describe(names.data() + entry.offset, entry.length, entry.ascii,
-                          entry.sized < 0 ? nullptr : &sizes[std::size_t(entry.sized)], entry.link,
-                          std::move(text));
-    }
-};
-
-// The plain ASCII names of one listing share one block of text instead of taking one each:
-// a folder can hold a hundred thousand files, and a name of its own costs more than its
-// text. Each name is still a QString like any other (it ends with a null character, and
-// changing it copies it first); the block goes with the last name that uses it.
-class NameBlock
-{
-public:
-    explicit NameBlock(qsizetype characters)
-    {
-        if (characters <= 0)
-            return;
-        const auto [header, text] = QTypedArrayData<char16_t>::allocate(characters);
-        if (!header)
-            return;
-        m_block = QString::DataPointer(header, text, 0);
-        m_next = text;
-        m_end = text + characters;
-    }
-
-    QString fromAscii(std::string_view raw)
-    {
-        const qsizetype length = qsizetype(raw.size());
-        if (m_end - m_next < length + 1)
-            return QString::fromLatin1(raw.data(), length);
-        char16_t *text = m_next;
-        for (qsizetype i = 0; i < length; ++i)
-            text[i] = char16_t(static_cast<unsigned char>(raw[std::size_t(i)]));
-        text[length] = u'\0';
-        m_next += length + 1;
-        m_block.d_ptr()->ref();
-        return QString(QString::DataPointer(m_block.d_ptr(), text, length));
-    }
-
-private:
-    QString::DataPointer m_block;
-    char16_t *m_next = nullptr;
-    char16_t *m_end = nullptr;
-};
-
-std::string asciiLowerCase(std::string text)
-{
-    for (char &c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    }
-    return text;
-}
-
-// By name, letter case ignored, equal names by their exact text. For plain ASCII names,
-// lower case is their case folding and the bytes compare as the text does, so the raw
-// bytes are sorted without making any text first; otherwise every name is folded as text.
-// The entries are put in order through their positions, which move faster than they do.
-QList<ListedFile> sortedByName(const RawListing &listing)
-{
-    const std::vector<RawEntry> &entries = listing.entries;
-    std::vector<std::uint32_t> order(entries.size());
-    std::iota(order.begin(), order.end(), 0u);
-    QList<ListedFile> files;
-    files.reserve(qsizetype(entries.size()));
-    if (listing.allAscii) {
-        const std::string lower = asciiLowerCase(listing.names);
-        std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
-            const RawEntry &a = entries[i];
-            const RawEntry &b = entries[j];
-            const std::string_view keyA = std::string_view(lower).substr(a.offset, a.length);
-            const std::string_view keyB = std::string_view(lower).substr(b.offset, b.length);
-            if (const int byKey = keyA.compare(keyB); byKey != 0)
-                return byKey < 0;
-            return listing.name(a) < listing.name(b);
-        });
-        NameBlock names(qsizetype(listing.names.size() + entries.size()));
-        for (const std::uint32_t i : order) {
-            const RawEntry &entry = entries[i];
-            const std::string_view name = listing.name(entry);
-            files.append(listing.describe(entry, names.fromAscii(name)));
-        }
-        return files;
-    }
-    std::vector<ListedFile> described;
-    std::vector<QString> keys;
-    described.reserve(entries.size());
-    keys.reserve(entries.size());
-    for (const RawEntry &entry : entries) {
-        described.push_back(listing.describe(entry));
-        keys.push_back(described.back().name.toCaseFolded());
-    }
-    std::sort(order.begin(), order.end(), [&](std::uint32_t i, std::uint32_t j) {
-        if (keys[i] != keys[j])
-            return keys[i] < keys[j];
-        return described[i].name < described[j].name;
-    });
-    for (const std::uint32_t i : order)
-        files.append(std::move(described[i]));
-    return files;
 }
 
 // What a listing asks of a file: its type, size and modification time, in one call.
@@ -251,16 +98,6 @@ constexpr unsigned StatFields = STATX_TYPE | STATX_SIZE | STATX_MTIME;
 bool isPlainRegularFile(unsigned char type)
 {
     return type == DT_REG;
-}
-
-// The files as the folder hands them out, for a caller that looks them up by name.
-QList<ListedFile> inOrderFound(const RawListing &listing)
-{
-    QList<ListedFile> files;
-    files.reserve(qsizetype(listing.entries.size()));
-    for (const RawEntry &entry : listing.entries)
-        files.append(listing.describe(entry));
-    return files;
 }
 
 // Hands each file of folder to keep(name, length, size, modified, link), in the order the

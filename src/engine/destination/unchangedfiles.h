@@ -91,7 +91,3 @@ private:
     QHash<QString, QString> m_byFoldedName;        // only where letter case is ignored
     QHash<QString, QList<qint32>> m_revisionsHeld; // plain name -> revision numbers held
 };
-
-// The plain name and number of a revision name (report_3.doc: report.doc, 3); false for a
-// name that is no revision name.
-bool parseRevisionName(const QString &name, QString &plainName, qint32 &number);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "folderlisting.h"
+#include "revisionnames.h"
 #include "runerror.h"
 #include "syncdestinations.h"
 #include "syncset.h"

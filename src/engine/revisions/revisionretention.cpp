@@ -1,8 +1,8 @@
 #include "revisionretention.h"
 
 #include "filenames.h"
+#include "revisionnames.h"
 #include "syncsources.h"
-#include "unchangedfiles.h"
 
 #include <QHash>
 #include <QSet>
