@@ -62,6 +62,10 @@ private:
         const QSize wanted(metrics.averageCharWidth() * kDetailsColumns,
                            metrics.lineSpacing() * kDetailsLines);
         details->setMinimumSize(wanted);
+        // QMessageBox fixes the list's height at 100 pixels. Held to that, the layout would
+        // centre a 100-pixel slot in the list's room while the minimum makes the list taller:
+        // an empty band above it and its end cut off below.
+        details->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         details->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         // QMessageBox has just fixed its size without that room; the minimum makes it larger.
         setMinimumSize(minimumSizeHint().expandedTo(QSize(wanted.width(), 0)));

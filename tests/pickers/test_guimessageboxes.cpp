@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFrame>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -49,6 +52,8 @@ private slots:
     void boxBelongsToTheActiveWindow();
     void withdrawTakesBackOneQuestion();
     void detailsHaveRoomAndTheBoxGrows();
+    void detailsListTakesThePane_data();
+    void detailsListTakesThePane();
     void boxWithoutWaitingOffersAnAction();
     void boxWithoutWaitingBlocksNothing();
     void boxWithoutWaitingTakesTheNewerText();
@@ -65,6 +70,17 @@ QList<QMessageBox *> visibleBoxes()
             found.append(box);
     }
     return found;
+}
+
+// Unfolds the box's details with its "Show Details..." button; the list of the details, or
+// null where the box has none.
+QTextEdit *unfoldDetails(QMessageBox *box)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (box->buttonRole(button) == QMessageBox::ActionRole)
+            button->click();
+    }
+    return box->findChild<QTextEdit *>();
 }
 
 } // namespace
@@ -163,14 +179,7 @@ void TestGuiMessageBoxes::detailsHaveRoomAndTheBoxGrows()
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
-        QAbstractButton *showDetails = nullptr;
-        for (QAbstractButton *button : box->buttons()) {
-            if (box->buttonRole(button) == QMessageBox::ActionRole)
-                showDetails = button;
-        }
-        QVERIFY(showDetails);
-        showDetails->click();
-        auto *details = box->findChild<QTextEdit *>();
+        QTextEdit *details = unfoldDetails(box);
         QVERIFY(details);
         const int lineSpacing = details->fontMetrics().lineSpacing();
         // The box lays itself out anew over a few turns of the event loop.
@@ -190,6 +199,75 @@ void TestGuiMessageBoxes::detailsHaveRoomAndTheBoxGrows()
         lines.join(QLatin1Char('\n')), MessageIcon::Information, MessageButtons::Ok);
     QVERIFY2(linesShown >= 10, qPrintable(QString::number(linesShown)));
     QVERIFY(grows);
+}
+
+void TestGuiMessageBoxes::detailsListTakesThePane_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("9 pt") << 9;
+    QTest::newRow("11 pt") << 11;
+    QTest::newRow("14 pt") << 14;
+}
+
+// The outcome box of a run with many failures, its details unfolded: the pane below the
+// buttons holds its separator line and the list, and nothing else, at every font size; a
+// larger box gives all of its new room to the list.
+void TestGuiMessageBoxes::detailsListTakesThePane()
+{
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(before); });
+    QStringList lines;
+    for (int i = 0; i < 500; ++i)
+        lines
+            << QStringLiteral("Could not copy /home/ann/photos/%1.jpg to /media/stick/photos/%1.jpg").arg(i);
+    GuiMessageBoxes boxes;
+    const QString key = QStringLiteral("outcome");
+    boxes.showWithoutWaiting(key, QStringLiteral("Folvex encountered errors."), lines.join(QLatin1Char('\n')),
+                             MessageIcon::Information);
+    QPointer<QMessageBox> box = visibleBoxes().value(0);
+    QVERIFY(box);
+    const auto closeBox = qScopeGuard([&] {
+        if (box)
+            box->close();
+    });
+    QTextEdit *list = unfoldDetails(box);
+    QVERIFY(list);
+    QTRY_VERIFY(list->isVisible());
+    QWidget *pane = list->parentWidget();
+    QFrame *separator = nullptr;
+    for (auto *frame : pane->findChildren<QFrame *>(Qt::FindDirectChildrenOnly)) {
+        if (frame != list && frame->frameShape() == QFrame::HLine)
+            separator = frame;
+    }
+    QVERIFY(separator);
+    const int spacing = qMax(0, pane->layout()->spacing());
+    // What the user sees: an empty band between the separator and the list, the list's end
+    // cut off by the pane, or room left below the pane.
+    const auto measured = [&] {
+        const int listTop = separator->geometry().bottom() + 1 + spacing;
+        const int boxBottom = box->height() - box->layout()->contentsMargins().bottom();
+        return QStringLiteral("band above the list %1 px, list cut off by %2 px, room below the pane %3 px")
+            .arg(list->y() - listTop)
+            .arg(list->geometry().bottom() - pane->rect().bottom())
+            .arg(boxBottom - pane->mapTo(box, QPoint(0, pane->height())).y());
+    };
+    const QString fitting =
+        QStringLiteral("band above the list 0 px, list cut off by 0 px, room below the pane 0 px");
+    // The box lays itself out anew over a few turns of the event loop, giving the list room for
+    // many lines.
+    QTRY_VERIFY(list->height() >= 10 * list->fontMetrics().lineSpacing());
+    QApplication::processEvents();
+    QCOMPARE(measured(), fitting);
+
+    const int listHeight = list->height();
+    box->resize(box->size() + QSize(0, 200));
+    QApplication::processEvents();
+    QCOMPARE(measured(), fitting);
+    QCOMPARE(list->height(), listHeight + 200);
 }
 
 void TestGuiMessageBoxes::boxWithoutWaitingOffersAnAction()
