@@ -192,6 +192,10 @@ void GuiMessageBoxes::showWithoutWaiting(const QString &key, const QString &text
     box->setText(text);
     box->setDetailedText(details);
     setBoxAction(*box, action);
+    // The title bar's close button, Escape and the program's exit close it as OK does. Beside
+    // an action button QMessageBox finds no button for them and refuses to close, which would
+    // also keep the program from ending.
+    box->setEscapeButton(box->button(QMessageBox::Ok));
     box->show();
     box->raise();
 }

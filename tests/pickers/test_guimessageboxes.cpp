@@ -57,6 +57,8 @@ private slots:
     void boxWithoutWaitingOffersAnAction();
     void boxWithoutWaitingBlocksNothing();
     void boxWithoutWaitingTakesTheNewerText();
+    void boxWithoutWaitingClosesLikeOk_data();
+    void boxWithoutWaitingClosesLikeOk();
 };
 
 namespace {
@@ -349,6 +351,38 @@ void TestGuiMessageBoxes::boxWithoutWaitingTakesTheNewerText()
     QVERIFY(boxes.isOpen(key));
     for (QMessageBox *box : visibleBoxes())
         box->close();
+}
+
+void TestGuiMessageBoxes::boxWithoutWaitingClosesLikeOk_data()
+{
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<bool>("withAction");
+    QTest::newRow("text alone") << QString() << false;
+    QTest::newRow("details") << QStringLiteral("a.txt") << false;
+    QTest::newRow("an action") << QString() << true;
+    QTest::newRow("details and an action") << QStringLiteral("a.txt") << true;
+}
+
+// The title bar's close button, Escape and the program's exit close the box as OK does,
+// whatever buttons it has: a box that refused would stand in the way of the program's end.
+void TestGuiMessageBoxes::boxWithoutWaitingClosesLikeOk()
+{
+    QFETCH(QString, details);
+    QFETCH(bool, withAction);
+    GuiMessageBoxes boxes;
+    const QString key = QStringLiteral("outcome");
+    int runs = 0;
+    BoxAction action;
+    if (withAction)
+        action = {QStringLiteral("Open &Sets..."), [&] { ++runs; }};
+    boxes.showWithoutWaiting(key, QStringLiteral("No sets."), details, MessageIcon::Information, action);
+    QPointer<QMessageBox> box = visibleBoxes().value(0);
+    QVERIFY(box);
+    QVERIFY(box->close());
+    QVERIFY(!boxes.isOpen(key));
+    QTRY_VERIFY(!box);
+    QTest::qWait(10);
+    QCOMPARE(runs, 0);
 }
 
 QTEST_MAIN(TestGuiMessageBoxes)
