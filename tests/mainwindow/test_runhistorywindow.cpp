@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "fontscale.h"
 #include "formrunhistory.h"
 #include "globals.h"
 #include "runstate.h"
@@ -7,8 +8,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -29,6 +32,8 @@ private slots:
     void firstSizeFollowsTheFont();
     void longPathsKeepEveryColumnInSight_data();
     void longPathsKeepEveryColumnInSight();
+    void runsShowTheirCellsWhole_data();
+    void runsShowTheirCellsWhole();
 
 private:
     // A set and 40 runs, one each hour, the last ended 31 minutes ago, each with three files
@@ -181,6 +186,46 @@ void TestRunHistoryWindow::longPathsKeepEveryColumnInSight()
     }
     QTreeWidgetItem *set = list(window, "lstHistorySets")->topLevelItem(0);
     QCOMPARE(set->toolTip(longSource ? 0 : 1), deep);
+}
+
+void TestRunHistoryWindow::runsShowTheirCellsWhole_data()
+{
+    firstSizeFollowsTheFont_data();
+}
+
+// In a window wide enough, no cell of a run is cut to "...": the first column's time keeps its
+// width beside the branch that opens the run onto its files.
+void TestRunHistoryWindow::runsShowTheirCellsWhole()
+{
+    QFETCH(int, points);
+    keepManyRuns(QStringLiteral("/home/a/src/"), QStringLiteral("/media/b/"));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    const auto restoreFont =
+        qScopeGuard([] { QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9)); });
+    formRunHistory window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(FontScale(&window).x(1400), window.height());
+    QTreeWidget *runs = list(window, "lstHistoryRuns");
+    QTRY_VERIFY(runs->viewport()->width() >= FontScale(&window).x(1300));
+    // The room a cell's text needs beside it, as the list's tooltips for cut cells reckon it.
+    const int padding = 2 * (runs->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, runs) + 1);
+    for (int row = 0; row < runs->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *run = runs->topLevelItem(row);
+        for (int column = 0; column < runs->columnCount(); ++column) {
+            const QRect cell = runs->visualRect(runs->indexFromItem(run, column));
+            const int needed = runs->fontMetrics().horizontalAdvance(run->text(column)) + padding;
+            QVERIFY2(needed <= cell.width(),
+                     qPrintable(QStringLiteral("row %1, column %2: \"%3\" needs %4 of %5 px")
+                                    .arg(row)
+                                    .arg(column)
+                                    .arg(run->text(column))
+                                    .arg(needed)
+                                    .arg(cell.width())));
+        }
+    }
 }
 
 QTEST_MAIN(TestRunHistoryWindow)
