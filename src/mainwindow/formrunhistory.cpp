@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -174,10 +173,7 @@ formRunHistory::formRunHistory(QWidget *parent) : QDialog(parent)
 
 QSize formRunHistory::firstSize() const
 {
-    QSize size = FontScale(this).size(InitialSize);
-    if (const QScreen *shownOn = screen())
-        size = size.boundedTo(shownOn->availableGeometry().size() * 9 / 10);
-    return size;
+    return firstSizeOnScreen(this, InitialSize);
 }
 
 void formRunHistory::showEvent(QShowEvent *event)

@@ -12,6 +12,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QResource>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -64,6 +66,8 @@ private slots:
     void observerSeesRequests();
     void pagesTakeTheirColoursFromThePalette_data();
     void pagesTakeTheirColoursFromThePalette();
+    void viewerStandsOnTheScreen_data();
+    void viewerStandsOnTheScreen();
 
 private:
     static QTextBrowser *browser()
@@ -102,7 +106,9 @@ void TestHelpViewer::contextOpensItsPage()
     auto *viewer = qobject_cast<QWidget *>(gHelpWindow.data());
     QVERIFY(viewer->isVisible());
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Folvex Help"));
-    QCOMPARE(viewer->size(), QSize(800, 600));
+    // The size it is drawn for, where nine tenths of the screen's free room hold it.
+    QCOMPARE(viewer->size(),
+             QSize(800, 600).boundedTo(viewer->screen()->availableGeometry().size() * 9 / 10));
     QCOMPARE(browser()->source().fileName(), page);
     QVERIFY(!browser()->document()->toPlainText().trimmed().isEmpty());
 }
@@ -305,6 +311,37 @@ void TestHelpViewer::pagesTakeTheirColoursFromThePalette()
         }
     }
     QApplication::setPalette(original);
+}
+
+void TestHelpViewer::viewerStandsOnTheScreen_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("9 pt") << 9;
+    QTest::newRow("11 pt") << 11;
+    QTest::newRow("14 pt") << 14;
+}
+
+// However large the font, the viewer opens inside the screen's free room: its scroll bar and
+// its frame stay in sight.
+void TestHelpViewer::viewerStandsOnTheScreen()
+{
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(before); });
+    showHelp(nullptr, 0);
+    auto *viewer = qobject_cast<QWidget *>(gHelpWindow.data());
+    QVERIFY(viewer);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    const QRect room = viewer->screen()->availableGeometry();
+    QVERIFY2(viewer->width() <= room.width() && viewer->height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(viewer->width())
+                            .arg(viewer->height())
+                            .arg(room.width())
+                            .arg(room.height())));
 }
 
 QTEST_MAIN(TestHelpViewer)
