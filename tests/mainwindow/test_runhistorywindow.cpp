@@ -1,3 +1,4 @@
+#include "appfont.h"
 #include "clock.h"
 #include "fontscale.h"
 #include "formrunhistory.h"
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -123,10 +123,7 @@ void TestRunHistoryWindow::minuteRefreshKeepsThePlace()
 
 void TestRunHistoryWindow::firstSizeFollowsTheFont_data()
 {
-    QTest::addColumn<int>("points");
-    QTest::newRow("9 pt") << 9;
-    QTest::newRow("11 pt") << 11;
-    QTest::newRow("14 pt") << 14;
+    addFontSizeRows();
 }
 
 void TestRunHistoryWindow::firstSizeFollowsTheFont()
@@ -190,7 +187,7 @@ void TestRunHistoryWindow::longPathsKeepEveryColumnInSight()
 
 void TestRunHistoryWindow::runsShowTheirCellsWhole_data()
 {
-    firstSizeFollowsTheFont_data();
+    addFontSizeRows();
 }
 
 // In a window wide enough, no cell of a run is cut to "...": the first column's time keeps its
@@ -199,11 +196,7 @@ void TestRunHistoryWindow::runsShowTheirCellsWhole()
 {
     QFETCH(int, points);
     keepManyRuns(QStringLiteral("/home/a/src/"), QStringLiteral("/media/b/"));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(points);
-    QApplication::setFont(font);
-    const auto restoreFont =
-        qScopeGuard([] { QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9)); });
+    const AppFont appFont(points);
     formRunHistory window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

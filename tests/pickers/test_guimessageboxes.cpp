@@ -1,3 +1,4 @@
+#include "appfont.h"
 #include "guimessageboxes.h"
 
 #include <QAbstractButton>
@@ -205,10 +206,7 @@ void TestGuiMessageBoxes::detailsHaveRoomAndTheBoxGrows()
 
 void TestGuiMessageBoxes::detailsListTakesThePane_data()
 {
-    QTest::addColumn<int>("points");
-    QTest::newRow("9 pt") << 9;
-    QTest::newRow("11 pt") << 11;
-    QTest::newRow("14 pt") << 14;
+    addFontSizeRows();
 }
 
 // The outcome box of a run with many failures, its details unfolded: the pane below the
@@ -217,11 +215,7 @@ void TestGuiMessageBoxes::detailsListTakesThePane_data()
 void TestGuiMessageBoxes::detailsListTakesThePane()
 {
     QFETCH(int, points);
-    const QFont before = QApplication::font();
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(points);
-    QApplication::setFont(font);
-    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(before); });
+    const AppFont appFont(points);
     QStringList lines;
     for (int i = 0; i < 500; ++i)
         lines

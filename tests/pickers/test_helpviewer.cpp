@@ -1,3 +1,4 @@
+#include "appfont.h"
 #include "darkpalette.h"
 #include "globals.h"
 #include "helpviewer.h"
@@ -12,7 +13,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QResource>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QTextBlock>
@@ -315,10 +315,7 @@ void TestHelpViewer::pagesTakeTheirColoursFromThePalette()
 
 void TestHelpViewer::viewerStandsOnTheScreen_data()
 {
-    QTest::addColumn<int>("points");
-    QTest::newRow("9 pt") << 9;
-    QTest::newRow("11 pt") << 11;
-    QTest::newRow("14 pt") << 14;
+    addFontSizeRows();
 }
 
 // However large the font, the viewer opens inside the screen's free room: its scroll bar and
@@ -326,11 +323,7 @@ void TestHelpViewer::viewerStandsOnTheScreen_data()
 void TestHelpViewer::viewerStandsOnTheScreen()
 {
     QFETCH(int, points);
-    const QFont before = QApplication::font();
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSize(points);
-    QApplication::setFont(font);
-    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(before); });
+    const AppFont appFont(points);
     showHelp(nullptr, 0);
     auto *viewer = qobject_cast<QWidget *>(gHelpWindow.data());
     QVERIFY(viewer);
