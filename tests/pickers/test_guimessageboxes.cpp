@@ -55,6 +55,8 @@ private slots:
     void detailsHaveRoomAndTheBoxGrows();
     void detailsListTakesThePane_data();
     void detailsListTakesThePane();
+    void unfoldedBoxStaysOnTheScreen_data();
+    void unfoldedBoxStaysOnTheScreen();
     void boxWithoutWaitingOffersAnAction();
     void boxWithoutWaitingBlocksNothing();
     void boxWithoutWaitingTakesTheNewerText();
@@ -73,6 +75,16 @@ QList<QMessageBox *> visibleBoxes()
             found.append(box);
     }
     return found;
+}
+
+// The details of a run that could not copy 500 files.
+QString manyFailures()
+{
+    QStringList lines;
+    for (int i = 0; i < 500; ++i)
+        lines
+            << QStringLiteral("Could not copy /home/ann/photos/%1.jpg to /media/stick/photos/%1.jpg").arg(i);
+    return lines.join(QLatin1Char('\n'));
 }
 
 // Unfolds the box's details with its "Show Details..." button; the list of the details, or
@@ -216,13 +228,9 @@ void TestGuiMessageBoxes::detailsListTakesThePane()
 {
     QFETCH(int, points);
     const AppFont appFont(points);
-    QStringList lines;
-    for (int i = 0; i < 500; ++i)
-        lines
-            << QStringLiteral("Could not copy /home/ann/photos/%1.jpg to /media/stick/photos/%1.jpg").arg(i);
     GuiMessageBoxes boxes;
     const QString key = QStringLiteral("outcome");
-    boxes.showWithoutWaiting(key, QStringLiteral("Folvex encountered errors."), lines.join(QLatin1Char('\n')),
+    boxes.showWithoutWaiting(key, QStringLiteral("Folvex encountered errors."), manyFailures(),
                              MessageIcon::Information);
     QPointer<QMessageBox> box = visibleBoxes().value(0);
     QVERIFY(box);
@@ -264,6 +272,41 @@ void TestGuiMessageBoxes::detailsListTakesThePane()
     QApplication::processEvents();
     QCOMPARE(measured(), fitting);
     QCOMPARE(list->height(), listHeight + 200);
+}
+
+void TestGuiMessageBoxes::unfoldedBoxStaysOnTheScreen_data()
+{
+    addFontSizeRows();
+}
+
+// The outcome box standing at the screen's right edge unfolds its details inside the screen,
+// however large the font: its buttons and the list's end stay in sight.
+void TestGuiMessageBoxes::unfoldedBoxStaysOnTheScreen()
+{
+    QFETCH(int, points);
+    const AppFont appFont(points);
+    GuiMessageBoxes boxes;
+    boxes.showWithoutWaiting(QStringLiteral("outcome"), QStringLiteral("Folvex encountered errors."),
+                             manyFailures(), MessageIcon::Information);
+    QPointer<QMessageBox> box = visibleBoxes().value(0);
+    QVERIFY(box);
+    const auto closeBox = qScopeGuard([&] {
+        if (box)
+            box->close();
+    });
+    const QRect room = box->screen()->availableGeometry();
+    box->move(room.right() + 1 - box->frameGeometry().width(), room.top() + room.height() / 4);
+    QTextEdit *list = unfoldDetails(box);
+    QVERIFY(list);
+    QTRY_VERIFY(list->height() >= 10 * list->fontMetrics().lineSpacing());
+    QApplication::processEvents();
+    QVERIFY2(room.contains(box->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6")
+                                                                 .arg(box->frameGeometry().x())
+                                                                 .arg(box->frameGeometry().y())
+                                                                 .arg(box->frameGeometry().width())
+                                                                 .arg(box->frameGeometry().height())
+                                                                 .arg(room.width())
+                                                                 .arg(room.height())));
 }
 
 void TestGuiMessageBoxes::boxWithoutWaitingOffersAnAction()
