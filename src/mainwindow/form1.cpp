@@ -417,7 +417,9 @@ bool Form1::runExitSequence()
         closeMessageBoxes();
         return false;
     }
-    if (gSyncing && !m_forcedExit) {
+    // The command, not the window's view, tells whether a run is going: the view stays busy
+    // until the next tick, up to a second after the run has finished.
+    if (m_command->isBusy() && !m_forcedExit) {
         showMessage(exitDuringRunMessage(), MessageIcon::Information, MessageButtons::Ok);
         return false;
     }

@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -174,10 +173,7 @@ formRunHistory::formRunHistory(QWidget *parent) : QDialog(parent)
 
 QSize formRunHistory::firstSize() const
 {
-    QSize size = FontScale(this).size(InitialSize);
-    if (const QScreen *shownOn = screen())
-        size = size.boundedTo(shownOn->availableGeometry().size() * 9 / 10);
-    return size;
+    return firstSizeOnScreen(this, InitialSize);
 }
 
 void formRunHistory::showEvent(QShowEvent *event)
@@ -270,14 +266,16 @@ void formRunHistory::fillRuns()
             file->setFirstColumnSpanned(true);
         }
     }
-    // The width the runs want, not their file lines, which span the row.
+    // The width the runs want, not their file lines, which span the row. The first column
+    // holds the branch that opens a run besides its text.
     for (int column = 0; column < 6; ++column) {
+        const int branch = column == 0 && m_lstRuns->rootIsDecorated() ? m_lstRuns->indentation() : 0;
         int wanted = m_lstRuns->header()->sectionSizeHint(column);
         for (int row = 0; row < m_lstRuns->topLevelItemCount(); ++row)
-            wanted =
-                qMax(wanted,
-                     m_lstRuns->fontMetrics().horizontalAdvance(m_lstRuns->topLevelItem(row)->text(column)) +
-                         CellRoom);
+            wanted = qMax(wanted, branch +
+                                      m_lstRuns->fontMetrics().horizontalAdvance(
+                                          m_lstRuns->topLevelItem(row)->text(column)) +
+                                      CellRoom);
         m_lstRuns->setColumnWidth(column, wanted);
     }
     columnsFitted(m_lstRuns);

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLayout>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -127,6 +128,14 @@ void fixSizeToFont(QWidget *window, const QSize &designed)
     const int needed =
         window->hasHeightForWidth() ? window->heightForWidth(width) : window->sizeHint().height();
     window->setFixedSize(width, std::max({scaled.height(), needed, window->minimumSizeHint().height()}));
+}
+
+QSize firstSizeOnScreen(const QWidget *window, const QSize &designed)
+{
+    QSize size = FontScale(window).size(designed);
+    if (const QScreen *shownOn = window->screen())
+        size = size.boundedTo(shownOn->availableGeometry().size() * 9 / 10);
+    return size;
 }
 
 void scaleLayoutsToFont(QWidget *window)

@@ -40,6 +40,11 @@ private:
 // needs. Call it once the window holds its texts: a description set after would not fit.
 void fixSizeToFont(QWidget *window, const QSize &designed);
 
+// The first size of a window that the user may resize: designed, scaled with the window's font,
+// but no larger than nine tenths of its screen's free room, so that a large font on a small
+// screen leaves its frame, its scroll bars and its buttons in sight.
+QSize firstSizeOnScreen(const QWidget *window, const QSize &designed);
+
 // Scales the margins, the spacing and the fixed spaces of every layout in window with the
 // window's font, once: a second call finds them scaled already.
 void scaleLayoutsToFont(QWidget *window);

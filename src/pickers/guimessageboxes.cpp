@@ -1,6 +1,7 @@
 #include "guimessageboxes.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +20,15 @@ bool canOwnBoxes(const QWidget *window)
         return false;
     const Qt::WindowType type = window->windowType();
     return type == Qt::Window || type == Qt::Dialog;
+}
+
+// outer moved the least that puts it inside room, or to room's top left corner where it is
+// larger.
+QRect placedInside(QRect outer, const QRect &room)
+{
+    outer.moveLeft(qBound(room.left(), outer.left(), qMax(room.left(), room.right() - outer.width() + 1)));
+    outer.moveTop(qBound(room.top(), outer.top(), qMax(room.top(), room.bottom() - outer.height() + 1)));
+    return outer;
 }
 
 // A box that stands centred over its owner, frame over frame. Qt centres a dialog before the
@@ -59,14 +69,34 @@ private:
         if (!details || !details->isVisible())
             return;
         const QFontMetrics metrics(details->font());
-        const QSize wanted(metrics.averageCharWidth() * kDetailsColumns,
-                           metrics.lineSpacing() * kDetailsLines);
+        QSize wanted(metrics.averageCharWidth() * kDetailsColumns, metrics.lineSpacing() * kDetailsLines);
+        // On a small screen at a large font the list shows fewer columns and lines, and the box
+        // stays on the screen whole.
+        const QScreen *shownOn = screen();
+        if (shownOn) {
+            const QMargins margins = layout()->contentsMargins();
+            const QSize besideList(margins.left() + margins.right(),
+                                   minimumSizeHint().height() - details->minimumHeight());
+            wanted = wanted.boundedTo(shownOn->availableGeometry().size() * 9 / 10 - besideList);
+        }
         details->setMinimumSize(wanted);
+        // QMessageBox fixes the list's height at 100 pixels. Held to that, the layout would
+        // centre a 100-pixel slot in the list's room while the minimum makes the list taller:
+        // an empty band above it and its end cut off below.
+        details->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         details->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         // QMessageBox has just fixed its size without that room; the minimum makes it larger.
         setMinimumSize(minimumSizeHint().expandedTo(QSize(wanted.width(), 0)));
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         setSizeGripEnabled(true);
+        // Grown to the right and down from where it stood, it may reach past the screen's edge.
+        if (shownOn && windowHandle()) {
+            const QMargins frame = windowHandle()->frameMargins();
+            const QRect outer = geometry().marginsAdded(frame);
+            const QRect inside = placedInside(outer, shownOn->availableGeometry());
+            if (inside != outer)
+                setGeometry(inside.marginsRemoved(frame));
+        }
     }
 
     static constexpr int kDetailsColumns = 80;
@@ -78,13 +108,8 @@ private:
         const QRect ownerOuter = owner->frameGeometry();
         QRect outer(QPoint(), size().grownBy(frame));
         outer.moveCenter(ownerOuter.center());
-        if (const QScreen *screen = owner->screen()) {
-            const QRect room = screen->availableGeometry();
-            outer.moveLeft(
-                qBound(room.left(), outer.left(), qMax(room.left(), room.right() - outer.width() + 1)));
-            outer.moveTop(
-                qBound(room.top(), outer.top(), qMax(room.top(), room.bottom() - outer.height() + 1)));
-        }
+        if (const QScreen *screen = owner->screen())
+            outer = placedInside(outer, screen->availableGeometry());
         setGeometry(outer.marginsRemoved(frame));
     }
 };
@@ -188,6 +213,10 @@ void GuiMessageBoxes::showWithoutWaiting(const QString &key, const QString &text
     box->setText(text);
     box->setDetailedText(details);
     setBoxAction(*box, action);
+    // The title bar's close button, Escape and the program's exit close it as OK does. Beside
+    // an action button QMessageBox finds no button for them and refuses to close, which would
+    // also keep the program from ending.
+    box->setEscapeButton(box->button(QMessageBox::Ok));
     box->show();
     box->raise();
 }

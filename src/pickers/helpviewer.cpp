@@ -92,7 +92,7 @@ QWidget *createViewer(QWidget *parent)
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);
-    window->resize(FontScale(window).size(QSize(800, 600)));
+    window->resize(firstSizeOnScreen(window, QSize(800, 600)));
     // Closed from the keyboard as a viewer window is, wherever the focus is in it.
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
         auto *close = new QShortcut(keys, window);

@@ -96,6 +96,7 @@ private slots:
     void quickSyncDoubleClickRuns();
     void quickSyncOffShowsTheWindow();
     void exitRefusedDuringRun();
+    void exitRightAfterTheRun();
     void exitClosesHelpAndOtherWindows();
     void exitFromHiddenWindowAndCloseBox_data();
     void exitFromHiddenWindowAndCloseBox();
@@ -238,6 +239,24 @@ void TestCancelAndExit::exitRefusedDuringRun()
     QVERIFY(!f.sysTray().isShown());
     QVERIFY(logEndsWith(" - Folvex shutdown"));
     QCOMPARE(boxes->texts().size(), 1);
+}
+
+// The run is over the moment it has finished: an exit chosen before the window's next tick
+// has shown it idle again ends the program, as from the tray menu right after a run.
+void TestCancelAndExit::exitRightAfterTheRun()
+{
+    Form1 &f = makeForm();
+    QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
+    QSignalSpy exited(&f, &Form1::exitCompleted);
+    f.show();
+    f.synchronize();
+    QVERIFY(waitForRunEnd(finished));
+    const qsizetype boxesBefore = boxes->texts().size();
+    child<QAction>("mnuSysExit")->trigger();
+    QCOMPARE(boxes->texts().mid(boxesBefore), QStringList());
+    QCOMPARE(exited.count(), 1);
+    QVERIFY(f.hasExited());
+    QVERIFY(logEndsWith(" - Folvex shutdown"));
 }
 
 void TestCancelAndExit::exitClosesHelpAndOtherWindows()

@@ -1,4 +1,6 @@
+#include "appfont.h"
 #include "clock.h"
+#include "fontscale.h"
 #include "formrunhistory.h"
 #include "globals.h"
 #include "runstate.h"
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -29,6 +32,8 @@ private slots:
     void firstSizeFollowsTheFont();
     void longPathsKeepEveryColumnInSight_data();
     void longPathsKeepEveryColumnInSight();
+    void runsShowTheirCellsWhole_data();
+    void runsShowTheirCellsWhole();
 
 private:
     // A set and 40 runs, one each hour, the last ended 31 minutes ago, each with three files
@@ -118,10 +123,7 @@ void TestRunHistoryWindow::minuteRefreshKeepsThePlace()
 
 void TestRunHistoryWindow::firstSizeFollowsTheFont_data()
 {
-    QTest::addColumn<int>("points");
-    QTest::newRow("9 pt") << 9;
-    QTest::newRow("11 pt") << 11;
-    QTest::newRow("14 pt") << 14;
+    addFontSizeRows();
 }
 
 void TestRunHistoryWindow::firstSizeFollowsTheFont()
@@ -181,6 +183,42 @@ void TestRunHistoryWindow::longPathsKeepEveryColumnInSight()
     }
     QTreeWidgetItem *set = list(window, "lstHistorySets")->topLevelItem(0);
     QCOMPARE(set->toolTip(longSource ? 0 : 1), deep);
+}
+
+void TestRunHistoryWindow::runsShowTheirCellsWhole_data()
+{
+    addFontSizeRows();
+}
+
+// In a window wide enough, no cell of a run is cut to "...": the first column's time keeps its
+// width beside the branch that opens the run onto its files.
+void TestRunHistoryWindow::runsShowTheirCellsWhole()
+{
+    QFETCH(int, points);
+    keepManyRuns(QStringLiteral("/home/a/src/"), QStringLiteral("/media/b/"));
+    const AppFont appFont(points);
+    formRunHistory window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(FontScale(&window).x(1400), window.height());
+    QTreeWidget *runs = list(window, "lstHistoryRuns");
+    QTRY_VERIFY(runs->viewport()->width() >= FontScale(&window).x(1300));
+    // The room a cell's text needs beside it, as the list's tooltips for cut cells reckon it.
+    const int padding = 2 * (runs->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, runs) + 1);
+    for (int row = 0; row < runs->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *run = runs->topLevelItem(row);
+        for (int column = 0; column < runs->columnCount(); ++column) {
+            const QRect cell = runs->visualRect(runs->indexFromItem(run, column));
+            const int needed = runs->fontMetrics().horizontalAdvance(run->text(column)) + padding;
+            QVERIFY2(needed <= cell.width(),
+                     qPrintable(QStringLiteral("row %1, column %2: \"%3\" needs %4 of %5 px")
+                                    .arg(row)
+                                    .arg(column)
+                                    .arg(run->text(column))
+                                    .arg(needed)
+                                    .arg(cell.width())));
+        }
+    }
 }
 
 QTEST_MAIN(TestRunHistoryWindow)

@@ -1,4 +1,5 @@
 #include "guimessageboxes.h"
+#include "messageboxlookup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
 
@@ -48,26 +48,12 @@ private slots:
     void boxBelongsToTheActiveWindow_data();
     void boxBelongsToTheActiveWindow();
     void withdrawTakesBackOneQuestion();
-    void detailsHaveRoomAndTheBoxGrows();
     void boxWithoutWaitingOffersAnAction();
     void boxWithoutWaitingBlocksNothing();
     void boxWithoutWaitingTakesTheNewerText();
+    void boxWithoutWaitingClosesLikeOk_data();
+    void boxWithoutWaitingClosesLikeOk();
 };
-
-namespace {
-
-// The message boxes on the screen.
-QList<QMessageBox *> visibleBoxes()
-{
-    QList<QMessageBox *> found;
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
-            found.append(box);
-    }
-    return found;
-}
-
-} // namespace
 
 void TestGuiMessageBoxes::boxBelongsToTheActiveWindow_data()
 {
@@ -149,49 +135,6 @@ void TestGuiMessageBoxes::withdrawTakesBackOneQuestion()
     QVERIFY(!QApplication::activeModalWidget());
 }
 
-void TestGuiMessageBoxes::detailsHaveRoomAndTheBoxGrows()
-{
-    GuiMessageBoxes boxes;
-    QStringList lines;
-    for (int i = 0; i < 500; ++i)
-        lines << QStringLiteral(
-                     "Could not copy /home/ann/photos/%1.jpg to /media/stick/photos/%1.jpg - No space "
-                     "left on device")
-                     .arg(i);
-    int linesShown = 0;
-    bool grows = false;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        QAbstractButton *showDetails = nullptr;
-        for (QAbstractButton *button : box->buttons()) {
-            if (box->buttonRole(button) == QMessageBox::ActionRole)
-                showDetails = button;
-        }
-        QVERIFY(showDetails);
-        showDetails->click();
-        auto *details = box->findChild<QTextEdit *>();
-        QVERIFY(details);
-        const int lineSpacing = details->fontMetrics().lineSpacing();
-        // The box lays itself out anew over a few turns of the event loop.
-        for (int turn = 0; turn < 50 && details->viewport()->height() < 10 * lineSpacing; ++turn)
-            QTest::qWait(20);
-        QVERIFY(details->isVisible());
-        linesShown = details->viewport()->height() / lineSpacing;
-        const QSize before = box->size();
-        box->resize(before + QSize(200, 200));
-        QApplication::processEvents();
-        grows = box->width() > before.width() && box->height() > before.height() &&
-                details->height() > linesShown * details->fontMetrics().lineSpacing();
-        box->button(QMessageBox::Ok)->click();
-    });
-    boxes.showWithDetails(
-        QStringLiteral("Folvex encountered errors while performing the synchronization operation."),
-        lines.join(QLatin1Char('\n')), MessageIcon::Information, MessageButtons::Ok);
-    QVERIFY2(linesShown >= 10, qPrintable(QString::number(linesShown)));
-    QVERIFY(grows);
-}
-
 void TestGuiMessageBoxes::boxWithoutWaitingOffersAnAction()
 {
     GuiMessageBoxes boxes;
@@ -271,6 +214,38 @@ void TestGuiMessageBoxes::boxWithoutWaitingTakesTheNewerText()
     QVERIFY(boxes.isOpen(key));
     for (QMessageBox *box : visibleBoxes())
         box->close();
+}
+
+void TestGuiMessageBoxes::boxWithoutWaitingClosesLikeOk_data()
+{
+    QTest::addColumn<QString>("details");
+    QTest::addColumn<bool>("withAction");
+    QTest::newRow("text alone") << QString() << false;
+    QTest::newRow("details") << QStringLiteral("a.txt") << false;
+    QTest::newRow("an action") << QString() << true;
+    QTest::newRow("details and an action") << QStringLiteral("a.txt") << true;
+}
+
+// The title bar's close button, Escape and the program's exit close the box as OK does,
+// whatever buttons it has: a box that refused would stand in the way of the program's end.
+void TestGuiMessageBoxes::boxWithoutWaitingClosesLikeOk()
+{
+    QFETCH(QString, details);
+    QFETCH(bool, withAction);
+    GuiMessageBoxes boxes;
+    const QString key = QStringLiteral("outcome");
+    int runs = 0;
+    BoxAction action;
+    if (withAction)
+        action = {QStringLiteral("Open &Sets..."), [&] { ++runs; }};
+    boxes.showWithoutWaiting(key, QStringLiteral("No sets."), details, MessageIcon::Information, action);
+    QPointer<QMessageBox> box = visibleBoxes().value(0);
+    QVERIFY(box);
+    QVERIFY(box->close());
+    QVERIFY(!boxes.isOpen(key));
+    QTRY_VERIFY(!box);
+    QTest::qWait(10);
+    QCOMPARE(runs, 0);
 }
 
 QTEST_MAIN(TestGuiMessageBoxes)

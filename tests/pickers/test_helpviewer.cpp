@@ -1,3 +1,4 @@
+#include "appfont.h"
 #include "darkpalette.h"
 #include "globals.h"
 #include "helpviewer.h"
@@ -12,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QResource>
+#include <QScreen>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -64,6 +66,8 @@ private slots:
     void observerSeesRequests();
     void pagesTakeTheirColoursFromThePalette_data();
     void pagesTakeTheirColoursFromThePalette();
+    void viewerStandsOnTheScreen_data();
+    void viewerStandsOnTheScreen();
 
 private:
     static QTextBrowser *browser()
@@ -102,7 +106,9 @@ void TestHelpViewer::contextOpensItsPage()
     auto *viewer = qobject_cast<QWidget *>(gHelpWindow.data());
     QVERIFY(viewer->isVisible());
     QCOMPARE(viewer->windowTitle(), QStringLiteral("Folvex Help"));
-    QCOMPARE(viewer->size(), QSize(800, 600));
+    // The size it is drawn for, where nine tenths of the screen's free room hold it.
+    QCOMPARE(viewer->size(),
+             QSize(800, 600).boundedTo(viewer->screen()->availableGeometry().size() * 9 / 10));
     QCOMPARE(browser()->source().fileName(), page);
     QVERIFY(!browser()->document()->toPlainText().trimmed().isEmpty());
 }
@@ -305,6 +311,30 @@ void TestHelpViewer::pagesTakeTheirColoursFromThePalette()
         }
     }
     QApplication::setPalette(original);
+}
+
+void TestHelpViewer::viewerStandsOnTheScreen_data()
+{
+    addFontSizeRows();
+}
+
+// However large the font, the viewer opens inside the screen's free room: its scroll bar and
+// its frame stay in sight.
+void TestHelpViewer::viewerStandsOnTheScreen()
+{
+    QFETCH(int, points);
+    const AppFont appFont(points);
+    showHelp(nullptr, 0);
+    auto *viewer = qobject_cast<QWidget *>(gHelpWindow.data());
+    QVERIFY(viewer);
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    const QRect room = viewer->screen()->availableGeometry();
+    QVERIFY2(viewer->width() <= room.width() && viewer->height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(viewer->width())
+                            .arg(viewer->height())
+                            .arg(room.width())
+                            .arg(room.height())));
 }
 
 QTEST_MAIN(TestHelpViewer)
