@@ -20,7 +20,10 @@
 #include <QTest>
 
 #include <chrono>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +73,55 @@ QStringList leftOutLinesIn(const QString &output)
     }
     lines.sort();
     return lines;
+}
+
+// Tells when a run first opens a folder (inotify): the moment its walk reaches it.
+class FirstOpening
+{
+public:
+    explicit FirstOpening(const QString &folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ONLYDIR);
+    }
+    ~FirstOpening()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FirstOpening(const FirstOpening &) = delete;
+    FirstOpening &operator=(const FirstOpening &) = delete;
+
+    // Waits until the folder or an entry of it is opened, or the run has ended.
+    void wait(QProcess &process) const
+    {
+        struct pollfd ready {
+            m_fd, POLLIN, 0
+        };
+        while (m_fd >= 0 && stillRunning(process)) {
+            if (::poll(&ready, 1, 1) > 0)
+                return;
+        }
+    }
+
+private:
+    int m_fd;
+};
+
+// The kernel functions a process waits in, thread by thread.
+QString whereItWaits(const QProcess &process)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task/").arg(process.processId());
+    QStringList waits;
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile wchan(tasks + task + QStringLiteral("/wchan"));
+        QFile stack(tasks + task + QStringLiteral("/stack"));
+        const QByteArray where = wchan.open(QIODevice::ReadOnly) ? wchan.readAll() : QByteArray("?");
+        const QByteArray calls = stack.open(QIODevice::ReadOnly) ? stack.readAll() : QByteArray();
+        waits.append(task + QLatin1Char(' ') + QString::fromLatin1(where) + QLatin1Char('\n') +
+                     QString::fromLatin1(calls));
+    }
+    return waits.join(QLatin1Char('\n'));
 }
 
 // The source's t1/ swapped for a link to a folder outside the source that holds files of
@@ -225,7 +277,14 @@ void TestKilledTreeCopies::killedDuringATreeCopy()
         QElapsedTimer clock;
         clock.start();
         QVERIFY(startSyncProgram(process, {}));
-        QVERIFY(process.waitForFinished(300000));
+        // Well inside QtTest's limit of a row, so that a run that hangs fails the row
+        // saying where it waits, and the destination is unmounted.
+        if (!process.waitForFinished(120000)) {
+            const QString waiting = whereItWaits(process);
+            killIfRunning(process);
+            QFAIL(qPrintable(QStringLiteral("folvex-sync did not end within two minutes; it waits in ") +
+                             waiting));
+        }
         runMicroseconds = qMax<qint64>(clock.nsecsElapsed() / 1000, 1000);
         const QString output = QString::fromLocal8Bit(process.readAll());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -240,6 +299,8 @@ void TestKilledTreeCopies::killedDuringATreeCopy()
         QStringList lines = tree.leftOutLines();
         lines.sort();
         wholeRun(lines);
+        if (QTest::currentTestFailed())
+            return;
         const QString fault =
             completeTreeFault(tree, DestinationTree::read(destination), revisions, keepAtMost);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
@@ -248,8 +309,13 @@ void TestKilledTreeCopies::killedDuringATreeCopy()
     const auto runWhileSwapped = [&] {
         const QMap<QString, TreeEntry> target = swapped.target();
         wholeRun(swapped.leftOutLines(tree));
+        if (QTest::currentTestFailed())
+            return;
+        // The killed run's temporary files in t1/ wait for the run that enters it again.
         const DestinationTree now = DestinationTree::read(destination);
-        QCOMPARE(now.temporaries, QStringList());
+        QStringList temporaries = now.temporaries;
+        temporaries.removeIf([](const QString &path) { return path.startsWith(QStringLiteral("t1/")); });
+        QCOMPARE(temporaries, QStringList());
         const QString fault = swapped.arrivedFault(now);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         QVERIFY2(swapped.target() == target, "the run wrote into the folder a link of the source leads to");
@@ -258,7 +324,8 @@ void TestKilledTreeCopies::killedDuringATreeCopy()
     if (QTest::currentTestFailed())
         return;
 
-    const int trials = environmentNumber("FOLVEX_TREE_KILL_TRIALS", 2);
+    // A swap lands in that short stretch of the run only in about half of the trials.
+    const int trials = environmentNumber("FOLVEX_TREE_KILL_TRIALS", swapping ? 6 : 2);
     const quint32 seed = quint32(
         environmentNumber("FOLVEX_TREE_KILL_SEED", int(QRandomGenerator::system()->bounded(1 << 30))));
     qInfo(
@@ -276,22 +343,29 @@ void TestKilledTreeCopies::killedDuringATreeCopy()
             swapped.writeTarget(tree);
         const QMap<QString, TreeEntry> sourceBefore = treeSnapshot(tree.source());
         QProcess process;
+        const FirstOpening walkReached(tree.source() + QStringLiteral("t1"));
         QVERIFY(startSyncProgram(process, {QStringLiteral("--quiet")}));
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(random.bounded(runMicroseconds + runMicroseconds / 10)));
         if (swapping) {
+            // The swap comes a random moment after the run's walk has reached t1/, most
+            // often while the run has it listed and is still to open it again to copy
+            // from it; the kill at a random moment after the swap.
+            walkReached.wait(process);
+            std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(runMicroseconds / 10 + 1)));
             swappedWhileRunning += stillRunning(process) ? 1 : 0;
             QVERIFY(swapped.swap());
             std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(runMicroseconds / 2 + 1)));
+        } else {
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(random.bounded(runMicroseconds + runMicroseconds / 10)));
         }
         killed += killIfRunning(process) ? 1 : 0;
         QCOMPARE(process.state(), QProcess::NotRunning);
         const DestinationTree afterKill = DestinationTree::read(destination);
-        QString fault = interruptedTreeFault(tree, earlier, afterKill, revisions, keepAtMost);
+        QString fault = swapped.arrivedFault(afterKill);
+        if (fault.isEmpty())
+            fault = interruptedTreeFault(tree, earlier, afterKill, revisions, keepAtMost);
         if (fault.isEmpty())
             fault = leftOutFault(tree, destination);
-        if (fault.isEmpty())
-            fault = swapped.arrivedFault(afterKill);
         QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("trial %1: %2").arg(trial).arg(fault)));
         QCOMPARE(outsideTheTree(mount.folder()), outside);
         partlyCopied += !completeTreeFault(tree, afterKill, revisions, keepAtMost).isEmpty() ? 1 : 0;

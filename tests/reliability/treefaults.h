@@ -176,7 +176,7 @@ inline QString completeTreeFault(const TreeGenerations &source, const Destinatio
     for (const QString &file : source.files()) {
         const QList<int> numbers = present.value(file);
         if (numbers.isEmpty())
-            return file + QStringLiteral(" was not copied");
+            return file + QStringLiteral(" has no copy in the destination");
         QList<int> expected = revisionNumbersDown(source, file, numbers.first());
         if (keepAtMost > 0 && expected.size() > keepAtMost)
             expected.resize(keepAtMost);
