@@ -1,14 +1,13 @@
-#include "destinationkinds.h"
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
 #include "revisionseries.h"
 #include "scratchmount.h"
 #include "settingsstore.h"
 #include "skippedtests.h"
+#include "syncprogramkills.h"
 #include "syncset.h"
 #include "synctestsupport.h"
 #include "tempconfig.h"
-#include "treegenerations.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -19,7 +18,6 @@
 #include <QTest>
 
 #include <chrono>
-#include <csignal>
 #include <sys/resource.h>
 #include <thread>
 
@@ -29,13 +27,6 @@ const QStringList mirroredNames{QStringLiteral("a.bin"), QStringLiteral("b.bin")
                                 QStringLiteral("d.bin")};
 const QString revisedName = QStringLiteral("r.bin");
 constexpr qsizetype MaxRevisions = 40;
-
-int environmentNumber(const char *name, int fallback)
-{
-    bool ok = false;
-    const int value = qEnvironmentVariableIntValue(name, &ok);
-    return ok && value > 0 ? value : fallback;
-}
 
 // The rounds of random kills; a fifth as many random size limits join the fixed ones. The
 // suite's share is small, as each round of both kinds meets the same cases again;
@@ -178,11 +169,6 @@ int temporariesLeft(const KillBench &bench)
     return count;
 }
 
-bool stillRunning(QProcess &process)
-{
-    return !process.waitForFinished(0) && process.state() != QProcess::NotRunning;
-}
-
 } // namespace
 
 // folvex-sync killed at any moment never leaves a torn file: every destination file holds
@@ -198,8 +184,6 @@ private slots:
     void killedByTheFileSizeLimit();
     void killedWhileRemovingOldRevisions_data();
     void killedWhileRemovingOldRevisions();
-    void killedDuringATreeCopy_data();
-    void killedDuringATreeCopy();
 
 private:
     void startSync(QProcess &process, rlim_t fileSizeLimit = RLIM_INFINITY) const;
@@ -220,19 +204,7 @@ void TestKilledRuns::initTestCase()
 
 void TestKilledRuns::startSync(QProcess &process, rlim_t fileSizeLimit) const
 {
-    if (fileSizeLimit != RLIM_INFINITY) {
-        process.setChildProcessModifier([fileSizeLimit] {
-            const struct rlimit limit {
-                fileSizeLimit, fileSizeLimit
-            };
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        });
-    }
-#ifdef FOLVEX_SYNC_PATH
-    process.start(QStringLiteral(FOLVEX_SYNC_PATH), {QStringLiteral("--quiet")});
-#endif
-    process.closeWriteChannel();
-    QVERIFY(process.waitForStarted());
+    QVERIFY(startSyncProgram(process, {QStringLiteral("--quiet")}, fileSizeLimit));
 }
 
 // Every copy is whole: the mirrored ones old or new, the others some generation's bytes.
@@ -346,12 +318,8 @@ void TestKilledRuns::killedAtRandomMoments()
                 std::this_thread::yield();
             std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(3000)));
         }
-        // The process id is 0 once it has ended, and kill(0) would hit this test itself.
-        const bool killed = stillRunning(process);
-        if (killed && process.processId() > 0)
-            ::kill(pid_t(process.processId()), SIGKILL);
-        if (process.state() != QProcess::NotRunning)
-            QVERIFY(process.waitForFinished());
+        const bool killed = killIfRunning(process);
+        QCOMPARE(process.state(), QProcess::NotRunning);
         checkAfterKill(bench, old, killed);
         runToTheEnd(bench);
         if (QTest::currentTestFailed())
@@ -439,11 +407,8 @@ void TestKilledRuns::killedWhileRemovingOldRevisions()
         while (stillRunning(process) && !series.removalsBegun())
             std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(exfat ? 20000 : 2000)));
-        const bool killed = stillRunning(process);
-        if (killed && process.processId() > 0)
-            ::kill(pid_t(process.processId()), SIGKILL);
-        if (process.state() != QProcess::NotRunning)
-            QVERIFY(process.waitForFinished());
+        const bool killed = killIfRunning(process);
+        QCOMPARE(process.state(), QProcess::NotRunning);
         const QString fault = series.check(series.removalsBegun());
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         partlyRemoved += killed && !series.trimmed() ? 1 : 0;
@@ -455,123 +420,6 @@ void TestKilledRuns::killedWhileRemovingOldRevisions()
         QVERIFY(series.trimmed(RevisionSeries::Revisions + 2)); // every file was copied once more
     }
     qInfo("%d of %d kill(s) left the old revisions partly removed", partlyRemoved, trials);
-}
-
-namespace {
-
-// Room for the revisions of a long series of kills; the ext4 kind stands for a plain ext4
-// here, its inode size being of no matter to a tree.
-bool mountTreeDestination(ScratchMount &mount, DestinationKind kind)
-{
-    switch (kind) {
-    case DestinationKind::Exfat: return mount.mountExfat(128);
-    case DestinationKind::Ntfs: return mount.mountNtfs(128, QStringLiteral("ntfs-3g"));
-    default: return mount.mountExt4(128, {QStringLiteral("-m"), QStringLiteral("0")});
-    }
-}
-
-// Every entry at the top of the destination's file system and the bytes of each file
-// there and in outside/: what a run of a set into backup/ must leave as it was.
-QHash<QString, QByteArray> outsideTheTree(const QString &mountFolder)
-{
-    QHash<QString, QByteArray> seen;
-    for (const QString &name :
-         QDir(mountFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-        seen.insert(name, fileHash(mountFolder + name));
-    for (const QString &name :
-         QDir(mountFolder + QStringLiteral("outside")).entryList(QDir::Files | QDir::Hidden))
-        seen.insert(QStringLiteral("outside/") + name,
-                    fileHash(mountFolder + QStringLiteral("outside/") + name));
-    return seen;
-}
-
-} // namespace
-
-// folvex-sync killed at a random moment of a set that copies a changed tree over an
-// earlier whole copy, on the file systems users copy to: nothing the earlier copy held is
-// lost, every file holds its old or its new bytes whole, earlier revisions are untouched,
-// and nothing beside the tree is touched; the next run completes the tree, leaves no
-// temporary file in any folder and numbers the revisions without a gap.
-void TestKilledRuns::killedDuringATreeCopy_data()
-{
-    QTest::addColumn<DestinationKind>("kind");
-    QTest::addColumn<bool>("revisions");
-    for (const DestinationKind kind :
-         {DestinationKind::Ext4SmallInodes, DestinationKind::Exfat, DestinationKind::Ntfs}) {
-        const char *name = kind == DestinationKind::Ext4SmallInodes ? "ext4" : destinationKindName(kind);
-        QTest::addRow("%s, overwriting", name) << kind << false;
-        QTest::addRow("%s, keeping revisions", name) << kind << true;
-    }
-}
-
-void TestKilledRuns::killedDuringATreeCopy()
-{
-    QFETCH(DestinationKind, kind);
-    QFETCH(bool, revisions);
-    SKIP_UNLESS_ROOT();
-    if (const QString missing = missingTool(kind); !missing.isEmpty())
-        QSKIP(qPrintable(missing + QStringLiteral(" is not installed")));
-    TempConfig config;
-    for (const char *warning : {"wars404", "ward404", "wardful"})
-        QCOMPARE(saveSetting(QString::fromLatin1(warning), false), 0);
-    ScratchMount mount;
-    QVERIFY2(mountTreeDestination(mount, kind), qPrintable(mount.lastError()));
-    const QString destination = mount.folder() + QStringLiteral("backup/");
-    QVERIFY(QDir().mkpath(destination) && QDir().mkpath(mount.folder() + QStringLiteral("outside")));
-    writeRawFile(QFile::encodeName(mount.folder() + QStringLiteral("beside.txt")), "beside the tree");
-    writeRawFile(QFile::encodeName(mount.folder() + QStringLiteral("outside/n00.txt")), "another tree");
-    // 15 folders of 10 files, two levels deep, and one file of 1 MiB.
-    TreeGenerations tree(config.root() + QStringLiteral("/source/"), 3, 10, 1);
-    tree.writeNext();
-    QCOMPARE(saveSyncSets({treeSet(tree.source(), destination, {}, {}, revisions)}), 0);
-    const QHash<QString, QByteArray> outside = outsideTheTree(mount.folder());
-
-    const auto runToTheEnd = [&] {
-        QProcess process;
-        startSync(process);
-        QVERIFY(process.waitForFinished(300000));
-        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
-        const QString fault = completeTreeFault(tree, DestinationTree::read(destination), revisions);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-        QCOMPARE(outsideTheTree(mount.folder()), outside);
-    };
-    QElapsedTimer clock;
-    clock.start();
-    runToTheEnd();
-    const qint64 runMicroseconds = qMax<qint64>(clock.nsecsElapsed() / 1000, 1000);
-    if (QTest::currentTestFailed())
-        return;
-
-    const int trials = environmentNumber("FOLVEX_TREE_KILL_TRIALS", 2);
-    const quint32 seed = QRandomGenerator::system()->generate();
-    qInfo(
-        "kills during tree copies: seed %u, %d trial(s) (FOLVEX_TREE_KILL_TRIALS), a whole run took %lld us",
-        seed, trials, runMicroseconds);
-    QRandomGenerator random(seed);
-    int partlyCopied = 0;
-    for (int trial = 1; trial <= trials; ++trial) {
-        const DestinationTree earlier = DestinationTree::read(destination);
-        tree.writeNext();
-        QProcess process;
-        startSync(process);
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(random.bounded(runMicroseconds + runMicroseconds / 10)));
-        const bool killed = stillRunning(process);
-        if (killed && process.processId() > 0)
-            ::kill(pid_t(process.processId()), SIGKILL);
-        if (process.state() != QProcess::NotRunning)
-            QVERIFY(process.waitForFinished());
-        const DestinationTree afterKill = DestinationTree::read(destination);
-        const QString fault = interruptedTreeFault(tree, earlier, afterKill, revisions);
-        QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("trial %1: %2").arg(trial).arg(fault)));
-        QCOMPARE(outsideTheTree(mount.folder()), outside);
-        partlyCopied += killed && !completeTreeFault(tree, afterKill, revisions).isEmpty() ? 1 : 0;
-        runToTheEnd();
-        if (QTest::currentTestFailed())
-            return;
-    }
-    qInfo("%d of %d kill(s) left the tree partly copied", partlyCopied, trials);
 }
 
 FOLVEX_TEST_GUILESS_MAIN(TestKilledRuns)

@@ -1,3 +1,4 @@
+#include "outcome.h"
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
 #include "revisionseries.h"
@@ -8,6 +9,7 @@
 #include "synchronizer.h"
 #include "synctestsupport.h"
 #include "tempconfig.h"
+#include "treefaults.h"
 #include "treegenerations.h"
 
 #include <QElapsedTimer>
@@ -80,6 +82,8 @@ QByteArray content(const QString &name)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(TreeExtras)
 
 // Probes that the cut really loses what was never synced; without that the test would
 // prove nothing.
@@ -211,18 +215,28 @@ private slots:
     // journal was committed at a random moment before, as its timer would, with whatever
     // names the run had put in place by then. After the
     // restart every file of the destination tree holds its old or its new bytes whole,
-    // nothing the earlier copy held is lost, and no earlier revision is touched; the next
-    // run completes the tree and leaves no temporary file in any folder.
+    // nothing the earlier copy held is lost (but old revisions the rules let go of), no
+    // earlier revision is touched, and a file named like a revision of another is never
+    // taken for one; the next run completes the tree and leaves no temporary file in any
+    // folder. Links to folders and entries that are no files are named as left out and
+    // never copied, neither before the cut nor after.
     void treeCopyCutAtRandomMoments_data()
     {
+        QTest::addColumn<TreeExtras>("extras");
         QTest::addColumn<bool>("revisions");
-        QTest::newRow("overwriting") << false;
-        QTest::newRow("keeping revisions") << true;
+        QTest::addColumn<int>("keepAtMost");
+        QTest::newRow("overwriting") << TreeExtras::None << false << 0;
+        QTest::newRow("keeping revisions") << TreeExtras::None << true << 0;
+        QTest::newRow("links and look-alikes, overwriting") << TreeExtras::LinksAndLookAlikes << false << 0;
+        QTest::newRow("links and look-alikes, keeping at most 2 revisions")
+            << TreeExtras::LinksAndLookAlikes << true << 2;
     }
     void treeCopyCutAtRandomMoments()
     {
         SKIP_UNLESS_ROOT();
+        QFETCH(TreeExtras, extras);
         QFETCH(bool, revisions);
+        QFETCH(int, keepAtMost);
         const int trials = powerCutTrials();
         const quint32 seed = QRandomGenerator::system()->generate();
         qInfo("power cuts during tree copies: seed %u, %d trial(s) (FOLVEX_POWERCUT_TRIALS)", seed, trials);
@@ -234,20 +248,37 @@ private slots:
             MOUNT_EXT4_WITHOUT_TIMELY_COMMITS(mount);
             SyncFolders dirs;
             // 20 folders of 15 files, two levels deep, and two files of 1 MiB.
-            TreeGenerations tree(dirs.folder(QStringLiteral("source")), 4, 15, 2);
+            TreeGenerations tree(dirs.folder(QStringLiteral("source")), 4, 15, 2, extras);
             tree.writeNext();
             const QString backup = mount.folder() + QStringLiteral("backup/");
             QVERIFY(QDir().mkpath(backup));
-            const QList<SyncSet> sets{treeSet(tree.source(), backup, {}, {}, revisions)};
-            ScriptedSyncHost host;
-            QElapsedTimer clock;
-            clock.start();
-            QCOMPARE(synchronizeSets(sets, settingsWithoutWarnings(), host).code, Outcome::Success);
-            const qint64 runMicroseconds = qMax<qint64>(clock.nsecsElapsed() / 1000, 1000);
+            SyncSet set = treeSet(tree.source(), backup, {}, {}, revisions);
+            set.keepRevisionsAtMost = keepAtMost;
+            const QList<SyncSet> sets{set};
+            // A run left to its end: it names exactly what it left out and copies none of it.
+            qint64 runMicroseconds = 0;
+            const auto runToTheEnd = [&] {
+                ScriptedSyncHost host;
+                QElapsedTimer clock;
+                clock.start();
+                const SyncOutcome outcome = synchronizeSets(sets, settingsWithoutWarnings(), host);
+                runMicroseconds = qMax<qint64>(clock.nsecsElapsed() / 1000, 1000);
+                QCOMPARE(outcome.code, Outcome::Success);
+                QStringList expected = tree.leftOutLines();
+                QStringList named = leftOutLines(outcome);
+                expected.sort();
+                named.sort();
+                QCOMPARE(named, expected);
+                QString fault = completeTreeFault(tree, DestinationTree::read(backup), revisions, keepAtMost);
+                if (fault.isEmpty())
+                    fault = leftOutFault(tree, backup);
+                QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            };
+            runToTheEnd();
+            if (QTest::currentTestFailed())
+                return;
             commitNow(mount.folder());
             const DestinationTree earlier = DestinationTree::read(backup);
-            QString fault = completeTreeFault(tree, earlier, revisions);
-            QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
             tree.writeNext();
             // Half of the cuts fall anywhere in the run, with the commit anywhere before; the
@@ -276,19 +307,19 @@ private slots:
             if (endedBeforeTheCut)
                 VERIFY_THE_CUT_LOST_UNSYNCED_DATA(cut);
             const DestinationTree afterCut = DestinationTree::read(backup);
-            fault = interruptedTreeFault(tree, earlier, afterCut, revisions);
+            QString fault = interruptedTreeFault(tree, earlier, afterCut, revisions, keepAtMost);
+            if (fault.isEmpty())
+                fault = leftOutFault(tree, backup);
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("trial %1 (cut at %2 us of a %3 us run): %4")
                                                      .arg(trial)
                                                      .arg(cutAt)
                                                      .arg(runMicroseconds)
                                                      .arg(fault)));
-            partlyCopied += !endedBeforeTheCut && completeTreeFault(tree, afterCut, revisions).size() > 0;
-
-            ScriptedSyncHost nextHost;
-            const SyncOutcome next = synchronizeSets(sets, settingsWithoutWarnings(), nextHost);
-            QCOMPARE(next.code, Outcome::Success);
-            fault = completeTreeFault(tree, DestinationTree::read(backup), revisions);
-            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            partlyCopied +=
+                !endedBeforeTheCut && completeTreeFault(tree, afterCut, revisions, keepAtMost).size() > 0;
+            runToTheEnd();
+            if (QTest::currentTestFailed())
+                return;
         }
         qInfo("%d of %d cut(s) left the tree partly copied", partlyCopied, trials);
     }

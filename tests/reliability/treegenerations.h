@@ -1,21 +1,31 @@
 #pragma once
 
-#include "filenames.h"
 #include "rawfiles.h"
 #include "reliabilitysupport.h"
-#include "revisionnames.h"
-#include "syncset.h"
 
-#include <QDirIterator>
+#include <QDir>
 #include <QHash>
-#include <QRegularExpression>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
-// A source tree that changes from generation to generation, and what its copies may hold
-// after a run that was cut short: the fixture of the tests that stop a tree copy at a
-// random moment (a power cut, a kill) and then check every file of the destination tree.
+#include <cstring>
+#include <initializer_list>
+#include <unistd.h>
+
+// What a source tree holds beside its plain files and folders.
+enum class TreeExtras {
+    None,
+    // Names that look like revisions of another file but are files of their own (a.txt
+    // with a_2.txt and a_3.txt, at the top and, from generation 2, in a subfolder), a
+    // link to a file of the tree (copied as that file), links to folders inside and
+    // outside the tree (/etc), neither of them entered, and entries that are not copied:
+    // a link to nothing, a link that leads back to itself, a named pipe and a socket.
+    LinksAndLookAlikes,
+};
+
+// A source tree that changes from generation to generation: the fixture of the tests that
+// stop a tree copy at a random moment (a power cut, a kill) and then check every file of
+// the destination tree (treefaults.h).
 //
 // Generation 1 is folders t0/ .. t<n-1>/, each with subfolders s0/ .. s3/, small files in
 // every folder and a few large ones at the top. Each later generation rewrites every
@@ -27,9 +37,11 @@ public:
     static constexpr int SubfoldersEach = 4;
 
     // topFolders * (1 + SubfoldersEach) folders, filesEach small files in each, and
-    // largeFiles files of 1 MiB at the top.
-    TreeGenerations(const QString &source, int topFolders, int filesEach, int largeFiles)
-        : m_source(source), m_topFolders(topFolders), m_filesEach(filesEach), m_largeFiles(largeFiles)
+    // largeFiles files of 1 MiB at the top; the extras want at least three top folders.
+    TreeGenerations(const QString &source, int topFolders, int filesEach, int largeFiles,
+                    TreeExtras extras = TreeExtras::None)
+        : m_source(source), m_topFolders(topFolders), m_filesEach(filesEach), m_largeFiles(largeFiles),
+          m_extras(extras)
     {}
 
     QString source() const { return m_source; }
@@ -50,33 +62,93 @@ public:
                 for (int sub = 0; sub < SubfoldersEach; ++sub)
                     writeSmallFiles(folder + QStringLiteral("s%1/").arg(sub));
             }
+            if (m_extras == TreeExtras::LinksAndLookAlikes)
+                writeLinksAndLookAlikes();
             return;
         }
-        const QStringList existing = files();
+        QStringList existing = m_newest.keys();
+        existing.sort();
         for (qsizetype i = m_generation % 3; i < existing.size(); i += 3)
             write(existing.at(i), sizeOf(existing.at(i)) + 100 + m_generation);
         for (int top = 0; top < m_topFolders; ++top)
             write(QStringLiteral("t%1/added%2.txt").arg(top).arg(m_generation), 900 + m_generation);
         writeSmallFiles(QStringLiteral("t0/new%1/").arg(m_generation));
+        if (m_extras == TreeExtras::LinksAndLookAlikes && m_generation == 2)
+            writeLookAlikes(QStringLiteral("t0/s1/"), {"a_2.txt", "a_3.txt"});
     }
 
-    // The relative paths of the newest generation's files, sorted.
+    // The relative paths of the newest generation's files, links to files among them,
+    // sorted.
     QStringList files() const
     {
-        QStringList paths = m_newest.keys();
+        QStringList paths = m_newest.keys() + m_linkedFiles.keys();
         paths.sort();
         return paths;
     }
-    QByteArray newest(const QString &relative) const { return m_newest.value(relative); }
-    qsizetype sizeOf(const QString &relative) const { return m_sizes.value(relative); }
+    // Of a link to a file, those of the file it leads to.
+    QByteArray newest(const QString &relative) const { return m_newest.value(followed(relative)); }
+    qsizetype sizeOf(const QString &relative) const { return m_sizes.value(followed(relative)); }
     // Whether hash is the whole newest or previous content of the file at relative.
     bool isOldOrNew(const QString &relative, const QByteArray &hash) const
     {
-        return hash == m_newest.value(relative) ||
-               (m_previous.contains(relative) && hash == m_previous[relative]);
+        const QString file = followed(relative);
+        return hash == m_newest.value(file) || (m_previous.contains(file) && hash == m_previous[file]);
+    }
+
+    // The entries that no copy may have in the destination (relative paths, folders
+    // without their "/"), and the lines a whole run names them with.
+    QStringList leftOut() const
+    {
+        if (m_extras == TreeExtras::None)
+            return {};
+        return {QStringLiteral("etc"),     QStringLiteral("t1/linkedfolder"),
+                QStringLiteral("pipe"),    QStringLiteral("t2/gone.txt"),
+                QStringLiteral("t2/loop"), QStringLiteral("t2/socket")};
+    }
+    QStringList leftOutLines() const
+    {
+        if (m_extras == TreeExtras::None)
+            return {};
+        const QString notEntered = QStringLiteral("/ - a symbolic link to a folder is not entered");
+        return {QStringLiteral("Not entered: ") + m_source + QStringLiteral("etc") + notEntered,
+                QStringLiteral("Not entered: ") + m_source + QStringLiteral("t1/linkedfolder") + notEntered,
+                QStringLiteral("Not copied: ") + m_source + QStringLiteral("pipe - a named pipe"),
+                QStringLiteral("Not copied: ") + m_source + QStringLiteral("t2/gone.txt - a link to nothing"),
+                QStringLiteral("Not copied: ") + m_source +
+                    QStringLiteral("t2/loop - a link that leads back to itself"),
+                QStringLiteral("Not copied: ") + m_source + QStringLiteral("t2/socket - a socket")};
     }
 
 private:
+    QString followed(const QString &relative) const { return m_linkedFiles.value(relative, relative); }
+
+    // In the subfolder the look-alikes join a.txt a generation later, so that a.txt has
+    // more revisions than they have: a look-alike taken for a revision of a.txt would then
+    // be let go of by a rule that keeps it as a file of its own.
+    void writeLinksAndLookAlikes()
+    {
+        writeLookAlikes(QString(), {"a.txt", "a_2.txt", "a_3.txt"});
+        writeLookAlikes(QStringLiteral("t0/s1/"), {"a.txt"});
+        link(QStringLiteral("../a_2.txt"), QStringLiteral("t1/linked.txt"));
+        m_linkedFiles.insert(QStringLiteral("t1/linked.txt"), QStringLiteral("a_2.txt"));
+        link(QStringLiteral("../t0"), QStringLiteral("t1/linkedfolder"));
+        link(QStringLiteral("/etc"), QStringLiteral("etc"));
+        link(QStringLiteral("nothing-here.txt"), QStringLiteral("t2/gone.txt"));
+        link(QStringLiteral("loop"), QStringLiteral("t2/loop"));
+        makeFifo(QFile::encodeName(m_source + QStringLiteral("pipe")));
+        makeSocketNode(QFile::encodeName(m_source + QStringLiteral("t2/socket")));
+    }
+    void writeLookAlikes(const QString &folder, std::initializer_list<const char *> names)
+    {
+        for (const char *name : names)
+            write(folder + QLatin1String(name), 300 + 10 * qsizetype(std::strlen(name)));
+    }
+    void link(const QString &target, const QString &relative) const
+    {
+        if (::symlink(QFile::encodeName(target).constData(),
+                      QFile::encodeName(m_source + relative).constData()) != 0)
+            qFatal("cannot make the link %s", qPrintable(m_source + relative));
+    }
     void writeSmallFiles(const QString &folder)
     {
         QDir().mkpath(m_source + folder);
@@ -95,122 +167,10 @@ private:
     int m_topFolders;
     int m_filesEach;
     int m_largeFiles;
+    TreeExtras m_extras;
     int m_generation = 0;
     QHash<QString, QByteArray> m_newest;
     QHash<QString, QByteArray> m_previous;
     QHash<QString, qsizetype> m_sizes;
+    QHash<QString, QString> m_linkedFiles; // a link to a file, and that file
 };
-
-// The files of a destination tree by their paths relative to it, with the hashes of their
-// bytes; the copier's temporary files apart.
-struct DestinationTree {
-    QString folder;
-    QHash<QString, QByteArray> files;
-    QStringList temporaries;
-
-    // What a file holds, for a message: its size, and whether it is all zero bytes.
-    QString shapeOf(const QString &relative) const
-    {
-        const QByteArray bytes = readRawFile(QFile::encodeName(folder + relative));
-        const bool zeros = !bytes.isEmpty() && bytes.count('\0') == bytes.size();
-        return QStringLiteral("%1 bytes%2")
-            .arg(bytes.size())
-            .arg(zeros ? QStringLiteral(", all zero") : QString());
-    }
-
-    static DestinationTree read(const QString &folder)
-    {
-        DestinationTree tree;
-        tree.folder = folder;
-        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            const QString relative = path.mid(folder.size());
-            if (it.fileName().startsWith(QStringLiteral(".folvex-")))
-                tree.temporaries.append(relative);
-            else
-                tree.files.insert(relative, fileHash(path));
-        }
-        tree.temporaries.sort();
-        return tree;
-    }
-};
-
-// "t0/n03_12.txt" -> {"t0/n03.txt", 12}; a name without a revision number is revision 1.
-inline std::pair<QString, int> revisionOf(const QString &relative)
-{
-    static const QRegularExpression numbered(QStringLiteral("^(.*)_(\\d+)(\\.[^./]*)$"));
-    const QRegularExpressionMatch match = numbered.match(relative);
-    if (!match.hasMatch())
-        return {relative, 1};
-    return {match.captured(1) + match.captured(3), match.captured(2).toInt()};
-}
-
-// What is wrong with a destination tree after a run that was stopped at some moment,
-// given the tree as the last whole run left it (earlier): empty when nothing was lost,
-// every file holds the whole old or the whole new bytes of its source, and, with
-// revisions, every earlier revision is untouched and each new one is whole.
-inline QString interruptedTreeFault(const TreeGenerations &source, const DestinationTree &earlier,
-                                    const DestinationTree &now, bool revisions)
-{
-    for (auto it = earlier.files.cbegin(); it != earlier.files.cend(); ++it) {
-        if (!now.files.contains(it.key()))
-            return it.key() + QStringLiteral(" was lost");
-    }
-    for (auto it = now.files.cbegin(); it != now.files.cend(); ++it) {
-        const QString &relative = it.key();
-        const bool wasThere = earlier.files.contains(relative);
-        if (revisions && wasThere) {
-            if (it.value() != earlier.files.value(relative))
-                return QStringLiteral("the earlier revision %1 was changed").arg(relative);
-            continue;
-        }
-        const QString file = revisions ? revisionOf(relative).first : relative;
-        const bool whole =
-            wasThere ? (it.value() == earlier.files.value(relative) || it.value() == source.newest(file))
-                     : it.value() == source.newest(file);
-        if (!whole)
-            return QStringLiteral("%1 holds neither the old nor the new bytes of %2 (torn: %3 where %4 "
-                                  "bytes were written, %5)")
-                .arg(relative, file, now.shapeOf(relative), QString::number(source.sizeOf(file)),
-                     source.isOldOrNew(file, it.value()) ? QStringLiteral("an older generation")
-                                                         : QStringLiteral("unknown bytes"));
-    }
-    return QString();
-}
-
-// What is wrong with a destination tree after a whole run: empty when it holds every
-// file of the source's newest generation and nothing else but, with revisions, the
-// earlier revisions of each file numbered without a gap, the newest the highest; and no
-// temporary file is left anywhere.
-inline QString completeTreeFault(const TreeGenerations &source, const DestinationTree &now, bool revisions)
-{
-    if (!now.temporaries.isEmpty())
-        return QStringLiteral("temporary files left: ") + now.temporaries.join(QStringLiteral(", "));
-    QHash<QString, int> highest;
-    QHash<QString, int> count;
-    for (auto it = now.files.cbegin(); it != now.files.cend(); ++it) {
-        const auto [file, number] = revisions ? revisionOf(it.key()) : std::pair{it.key(), 1};
-        if (source.newest(file).isEmpty())
-            return it.key() + QStringLiteral(" is no copy of a source file");
-        highest[file] = qMax(highest.value(file), number);
-        ++count[file];
-    }
-    for (const QString &file : source.files()) {
-        if (!highest.contains(file))
-            return file + QStringLiteral(" was not copied");
-        if (count.value(file) != highest.value(file))
-            return QStringLiteral("the revisions of %1 have a gap: %2 up to number %3")
-                .arg(file)
-                .arg(count.value(file))
-                .arg(highest.value(file));
-        const QString newestName =
-            highest.value(file) == 1
-                ? file
-                : file.left(file.lastIndexOf(QLatin1Char('/')) + 1) +
-                      revisionFileName(file.mid(file.lastIndexOf(QLatin1Char('/')) + 1), highest.value(file));
-        if (now.files.value(newestName) != source.newest(file))
-            return newestName + QStringLiteral(" does not hold the newest bytes");
-    }
-    return QString();
-}
