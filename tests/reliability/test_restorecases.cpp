@@ -47,8 +47,9 @@ QStringList filesBelow(const QString &root)
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
-        found.append(path.mid(root.size()) + QLatin1Char('|') +
-                     (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("?")));
+        found.append(
+            path.mid(root.size()) + QLatin1Char('|') +
+            (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("?")));
     }
     found.sort();
     return found;
@@ -97,40 +98,41 @@ void TestRestoreCases::restores_data()
         const auto row = [on](const char *name) -> QTestData & { return QTest::addRow("%s: %s", on, name); };
         const int d = int(disk);
         row("a file set, its newest copy back in place")
-            << d << "file" << false << QStringList{"a.txt|a1|0"} << none << none << false << -1 << none << false
-            << QStringList{"a.txt|a1"} << none << 0;
+            << d << "file" << false << QStringList{"a.txt|a1|0"} << none << none << false << -1 << none
+            << false << QStringList{"a.txt|a1"} << none << 0;
         row("a folder set to a folder")
             << d << "folder" << false << QStringList{"a.txt|A|0", "b.txt|B|0"} << none << none << true << -1
             << none << false << QStringList{"a.txt|A", "b.txt|B"} << none << 0;
-        row("a tree as of before its first copy")
-            << d << "tree" << true << tree << none << none << true << -5 << none << false << none << none << 0;
+        row("a tree as of before its first copy") << d << "tree" << true << tree << none << none << true << -5
+                                                  << none << false << none << none << 0;
         row("a tree as of between two revisions")
             << d << "tree" << true << tree << none << none << true << 15 << none << false
             << QStringList{"r.txt|r2", "sub/s.txt|s1"} << none << 0;
         row("a tree as of after its last copy")
             << d << "tree" << true << tree << none << none << true << 30 << none << false
             << QStringList{"r.txt|r3", "sub/s.txt|s1"} << none << 0;
-        row("a tree with a pattern")
-            << d << "tree" << true << tree << none << none << true << -1 << QStringList{"sub/*"} << false
-            << QStringList{"sub/s.txt|s1"} << none << 0;
+        row("a tree with a pattern") << d << "tree" << true << tree << none << none << true << -1
+                                     << QStringList{"sub/*"} << false << QStringList{"sub/s.txt|s1"} << none
+                                     << 0;
         row("a taken name in the chosen folder fails")
             << d << "folder" << false << QStringList{"a.txt|A|0", "b.txt|B|0"} << none
-            << QStringList{"a.txt|mine|40"} << true << -1 << none << false << QStringList{"a.txt|mine", "b.txt|B"}
-            << none << 1;
+            << QStringList{"a.txt|mine|40"} << true << -1 << none << false
+            << QStringList{"a.txt|mine", "b.txt|B"} << none << 1;
         row("a taken name replaced where the user lets it")
             << d << "folder" << false << QStringList{"a.txt|A|0", "b.txt|B|0"} << none
             << QStringList{"a.txt|mine|40"} << true << -1 << none << true << QStringList{"a.txt|A", "b.txt|B"}
             << none << 0;
         row("a changed source kept as a revision first")
             << d << "folder" << true << QStringList{"a.txt|a1|0", "a_2.txt|a2|10"}
-            << QStringList{"a.txt|changed|20"} << none << false << 5 << none << false << QStringList{"a.txt|a1"}
-            << QStringList{"a_3.txt|changed"} << 0;
+            << QStringList{"a.txt|changed|20"} << none << false << 5 << none << false
+            << QStringList{"a.txt|a1"} << QStringList{"a_3.txt|changed"} << 0;
         row("a changed source renamed beside itself first")
             << d << "folder" << false << QStringList{"a.txt|a1|0"} << QStringList{"a.txt|changed|20"} << none
-            << false << -1 << none << false << QStringList{"a" + kept + ".txt|changed", "a.txt|a1"} << none << 0;
+            << false << -1 << none << false << QStringList{"a" + kept + ".txt|changed", "a.txt|a1"} << none
+            << 0;
         row("a source that holds the copy already is left alone")
-            << d << "folder" << false << QStringList{"a.txt|a1|0"} << QStringList{"a.txt|a1|0"} << none << false
-            << -1 << none << false << QStringList{"a.txt|a1"} << none << 0;
+            << d << "folder" << false << QStringList{"a.txt|a1|0"} << QStringList{"a.txt|a1|0"} << none
+            << false << -1 << none << false << QStringList{"a.txt|a1"} << none << 0;
         row("a file of the set named like a revision is a file of its own")
             << d << "folder" << true << QStringList{"a.txt|x|0", "a_2.txt|y|5"}
             << QStringList{"a.txt|x|0", "a_2.txt|y|5"} << none << true << -1 << none << false
@@ -156,7 +158,8 @@ void TestRestoreCases::restores()
 
     SKIP_UNLESS_ROOT();
     ScratchMount mount;
-    const bool mounted = Disk(disk) == Disk::Tmpfs ? mount.mountTmpfs(QStringLiteral("size=16m")) : mount.mountExfat(16);
+    const bool mounted =
+        Disk(disk) == Disk::Tmpfs ? mount.mountTmpfs(QStringLiteral("size=16m")) : mount.mountExfat(16);
     if (!mounted)
         QSKIP(qPrintable(QStringLiteral("cannot mount the file system here: ") + mount.lastError()));
     const QString root = mount.folder();

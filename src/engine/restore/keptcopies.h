@@ -13,8 +13,8 @@
 
 // One kept copy of a file.
 struct KeptCopy {
-    QString name;        // in the destination folder
-    qint32 number = 1;   // 1 for the plain copy, n for revision n
+    QString name;      // in the destination folder
+    qint32 number = 1; // 1 for the plain copy, n for revision n
     qint64 size = 0;
     FileTime modified;
 };

@@ -28,7 +28,8 @@ RunError readFolder(const QString &relative, bool tree, RestoreCatalog &catalog,
     const RunError error = listFolderFiles(folder, files, &folders);
     if (error.isError())
         return error;
-    const QSet<QString> own = catalog.keepsRevisions ? namesIn(catalog.originalFolder + relative) : QSet<QString>();
+    const QSet<QString> own =
+        catalog.keepsRevisions ? namesIn(catalog.originalFolder + relative) : QSet<QString>();
     catalog.files += keptFilesOf(files, catalog.keepsRevisions, catalog.ignoresCase, own, relative);
     if (!tree)
         return RunError();
@@ -80,7 +81,8 @@ RunError readRestoreCatalog(const SyncSet &set, RestoreCatalog &catalog)
     const QString copied = fileNameOf(namesFolder(set.destination) ? set.source : set.destination);
     QList<KeptFile> kept;
     for (const KeptFile &file : std::as_const(catalog.files))
-        if (file.relativePath.compare(copied, catalog.ignoresCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0)
+        if (file.relativePath.compare(copied,
+                                      catalog.ignoresCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0)
             kept.append({fileNameOf(set.source), file.copies});
     catalog.files = kept;
     return RunError();

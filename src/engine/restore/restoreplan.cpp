@@ -10,7 +10,8 @@
 
 namespace {
 
-bool chosen(const QString &relativePath, const RestoreRequest &request, const QList<WildcardPattern> &patterns)
+bool chosen(const QString &relativePath, const RestoreRequest &request,
+            const QList<WildcardPattern> &patterns)
 {
     if (!request.paths.isEmpty())
         return request.paths.contains(relativePath);
@@ -28,9 +29,11 @@ int lookAt(SetFolders &folders, const QString &target, struct stat &status)
     FolderHandle folder;
     const RunError opened = folders.open(folderPartOf(target), folder);
     if (opened.isError())
-        return opened.number == ErrorNumber::PathNotFound || opened.number == ErrorNumber::FileNotFound ? ENOENT
-                                                                                                          : EIO;
-    return ::fstatat(folder->fd(), nativePath(fileNameOf(target)).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+        return opened.number == ErrorNumber::PathNotFound || opened.number == ErrorNumber::FileNotFound
+                   ? ENOENT
+                   : EIO;
+    return ::fstatat(folder->fd(), nativePath(fileNameOf(target)).constData(), &status,
+                     AT_SYMLINK_NOFOLLOW) == 0
                ? 0
                : errno;
 }
@@ -55,7 +58,8 @@ qsizetype RestorePlan::refusedCount() const
 
 QString beforeRestoreName(const QString &name, const QDateTime &moment)
 {
-    const QString stamp = QStringLiteral(" (before restore %1)").arg(moment.toString(QStringLiteral("yyyy-MM-dd HHmm")));
+    const QString stamp =
+        QStringLiteral(" (before restore %1)").arg(moment.toString(QStringLiteral("yyyy-MM-dd HHmm")));
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? name.left(dot) + stamp + name.mid(dot) : name + stamp;
 }
@@ -83,7 +87,8 @@ RestorePlan planRestore(const RestoreCatalog &catalog, const RestoreRequest &req
         item.copy = *copy;
         item.copyPath = keptCopyPath(catalog, file, *copy);
         item.target = plan.targetFolder + file.relativePath;
-        struct stat status {};
+        struct stat status {
+        };
         const int looked = lookAt(targets, item.target, status);
         if (looked != ENOENT) {
             if (looked != 0)
@@ -96,9 +101,10 @@ RestorePlan planRestore(const RestoreCatalog &catalog, const RestoreRequest &req
             } else if (originalPlace) {
                 item.replaces = true;
                 item.keeping = catalog.keepsRevisions ? Keeping::AsRevision : Keeping::RenamedBeside;
-                item.keptAs = catalog.keepsRevisions
-                                  ? catalog.destinationFolder + folderPartOf(file.relativePath)
-                                  : folderPartOf(item.target) + beforeRestoreName(fileNameOf(item.target), now);
+                item.keptAs =
+                    catalog.keepsRevisions
+                        ? catalog.destinationFolder + folderPartOf(file.relativePath)
+                        : folderPartOf(item.target) + beforeRestoreName(fileNameOf(item.target), now);
             } else if (request.replaceExisting) {
                 item.replaces = true;
             } else {

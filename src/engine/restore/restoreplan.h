@@ -37,11 +37,11 @@ enum class Keeping {
 struct RestoreItem {
     QString relativePath;
     KeptCopy copy;
-    QString copyPath; // the kept copy's full path
-    QString target;   // where it is written
+    QString copyPath;      // the kept copy's full path
+    QString target;        // where it is written
     bool replaces = false; // a file stands at target and is replaced (after it is kept, where asked)
     Keeping keeping = Keeping::None;
-    QString keptAs; // RenamedBeside: the new path; AsRevision: the destination folder it goes to
+    QString keptAs;  // RenamedBeside: the new path; AsRevision: the destination folder it goes to
     QString refusal; // set when the file is not written: why
 };
 

@@ -30,9 +30,9 @@ class RestoreRun
 public:
     RestoreRun(const RestorePlan &plan, bool ignoresCase, const RestoreControl &control)
         : m_plan(plan), m_ignoresCase(ignoresCase), m_control(control), m_copies(plan.destinationFolder),
-          m_targets(plan.targetFolder), m_copiesFlush(plan.destinationFolder), m_targetsFlush(plan.targetFolder)
-    {
-    }
+          m_targets(plan.targetFolder), m_copiesFlush(plan.destinationFolder),
+          m_targetsFlush(plan.targetFolder)
+    {}
 
     RestoreOutcome run()
     {
@@ -112,7 +112,8 @@ private:
         QList<const RestoreItem *> kept;
         staged.placeAll([&](qsizetype index, const QString &placedAt, const RunError &placement) {
             if (placement.isError()) {
-                fail(keeping.at(index)->target, QStringLiteral("It could not be kept first: ") + placement.description);
+                fail(keeping.at(index)->target,
+                     QStringLiteral("It could not be kept first: ") + placement.description);
                 return;
             }
             m_outcome.kept.append(placedAt);
@@ -132,8 +133,9 @@ private:
         auto found = m_namers.find(folder);
         if (found == m_namers.end()) {
             const DestinationFolder listed = readDestinationFolder(folder, {}, &m_copies);
-            found = m_namers.emplace(folder, std::make_unique<RevisionNamer>(listed.names(), m_ignoresCase, true))
-                        .first;
+            found =
+                m_namers.emplace(folder, std::make_unique<RevisionNamer>(listed.names(), m_ignoresCase, true))
+                    .first;
         }
         return *found->second;
     }
@@ -150,7 +152,8 @@ private:
             FolderHandle folder;
             RunError error = m_targets.open(folderPartOf(item->target), folder);
             if (!error.isError())
-                error = renameWithoutReplacing(folder->fd(), fileNameOf(item->target), fileNameOf(item->keptAs));
+                error =
+                    renameWithoutReplacing(folder->fd(), fileNameOf(item->target), fileNameOf(item->keptAs));
             if (error.isError()) {
                 fail(item->target, QStringLiteral("It could not be kept first: ") + error.description);
                 continue;
@@ -170,7 +173,8 @@ private:
         if (errno != EINVAL && errno != ENOSYS)
             return errorFromErrno(errno, to);
         // A file system without the flag (some FUSE drivers): looked at first instead.
-        struct stat status {};
+        struct stat status {
+        };
         if (::fstatat(folderFd, toName.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0)
             return errorFromErrno(EEXIST, to);
         if (::renameat(folderFd, fromName.constData(), folderFd, toName.constData()) != 0)
@@ -235,11 +239,14 @@ private:
             const QString parent = folderPartOf(relative.chopped(1));
             if (const RunError error = makeFolders(parent); error.isError())
                 return error;
-            struct stat copies {};
-            const mode_t mode = ::stat(nativePath(m_plan.destinationFolder + relative).constData(), &copies) == 0
-                                    ? copies.st_mode & 07777
-                                    : 0755;
-            if (const RunError error = makeDestinationFolder(m_plan.targetFolder + relative, mode, &m_targets);
+            struct stat copies {
+            };
+            const mode_t mode =
+                ::stat(nativePath(m_plan.destinationFolder + relative).constData(), &copies) == 0
+                    ? copies.st_mode & 07777
+                    : 0755;
+            if (const RunError error =
+                    makeDestinationFolder(m_plan.targetFolder + relative, mode, &m_targets);
                 error.isError())
                 return error;
         }
@@ -264,7 +271,8 @@ private:
 
 } // namespace
 
-RestoreOutcome carryOutRestore(const RestorePlan &plan, bool destinationIgnoresCase, const RestoreControl &control)
+RestoreOutcome carryOutRestore(const RestorePlan &plan, bool destinationIgnoresCase,
+                               const RestoreControl &control)
 {
     return RestoreRun(plan, destinationIgnoresCase, control).run();
 }

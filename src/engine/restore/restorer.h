@@ -17,14 +17,14 @@ struct RestoreFailure {
 
 struct RestoreOutcome {
     QStringList restored; // relative paths written
-    QStringList kept;     // where the replaced files went (revisions in the destination, or beside themselves)
+    QStringList kept; // where the replaced files went (revisions in the destination, or beside themselves)
     QList<RestoreFailure> failures;
     bool cancelled = false;
 };
 
 // What the caller of a restore can do while it runs.
 struct RestoreControl {
-    const std::atomic<bool> *abort = nullptr;               // true stops it between and within files
+    const std::atomic<bool> *abort = nullptr;                      // true stops it between and within files
     std::function<void(qsizetype done, qsizetype total)> progress; // after each file
 };
 
