@@ -89,6 +89,7 @@ void TestRestoreCases::restores_data()
     QTest::addColumn<QStringList>("targetAfter"); // every file of the target folder afterwards
     QTest::addColumn<QStringList>("addedToDestination");
     QTest::addColumn<int>("failures");
+    QTest::addColumn<QStringList>("appearing"); // written into the target folder once the restore is planned
 
     const QStringList none;
     const QString kept = QStringLiteral(" (before restore 2024-05-02 1430)");
@@ -99,44 +100,47 @@ void TestRestoreCases::restores_data()
         const int d = int(disk);
         row("a file set, its newest copy back in place")
             << d << "file" << false << QStringList{"a.txt|a1|0"} << none << none << false << -1 << none
-            << false << QStringList{"a.txt|a1"} << none << 0;
+            << false << QStringList{"a.txt|a1"} << none << 0 << none;
         row("a folder set to a folder")
             << d << "folder" << false << QStringList{"a.txt|A|0", "b.txt|B|0"} << none << none << true << -1
-            << none << false << QStringList{"a.txt|A", "b.txt|B"} << none << 0;
+            << none << false << QStringList{"a.txt|A", "b.txt|B"} << none << 0 << none;
         row("a tree as of before its first copy") << d << "tree" << true << tree << none << none << true << -5
-                                                  << none << false << none << none << 0;
+                                                  << none << false << none << none << 0 << none;
         row("a tree as of between two revisions")
             << d << "tree" << true << tree << none << none << true << 15 << none << false
-            << QStringList{"r.txt|r2", "sub/s.txt|s1"} << none << 0;
+            << QStringList{"r.txt|r2", "sub/s.txt|s1"} << none << 0 << none;
         row("a tree as of after its last copy")
             << d << "tree" << true << tree << none << none << true << 30 << none << false
-            << QStringList{"r.txt|r3", "sub/s.txt|s1"} << none << 0;
+            << QStringList{"r.txt|r3", "sub/s.txt|s1"} << none << 0 << none;
         row("a tree with a pattern") << d << "tree" << true << tree << none << none << true << -1
                                      << QStringList{"sub/*"} << false << QStringList{"sub/s.txt|s1"} << none
-                                     << 0;
+                                     << 0 << none;
         row("a taken name in the chosen folder fails")
             << d << "folder" << false << QStringList{"a.txt|A|0", "b.txt|B|0"} << none
             << QStringList{"a.txt|mine|40"} << true << -1 << none << false
-            << QStringList{"a.txt|mine", "b.txt|B"} << none << 1;
+            << QStringList{"a.txt|mine", "b.txt|B"} << none << 1 << none;
+        row("a file that appears after the plan is never replaced")
+            << d << "folder" << false << QStringList{"a.txt|A|0"} << none << none << true << -1 << none
+            << false << QStringList{"a.txt|late"} << none << 1 << QStringList{"a.txt|late|40"};
         row("a taken name replaced where the user lets it")
             << d << "folder" << false << QStringList{"a.txt|A|0", "b.txt|B|0"} << none
             << QStringList{"a.txt|mine|40"} << true << -1 << none << true << QStringList{"a.txt|A", "b.txt|B"}
-            << none << 0;
+            << none << 0 << none;
         row("a changed source kept as a revision first")
             << d << "folder" << true << QStringList{"a.txt|a1|0", "a_2.txt|a2|10"}
             << QStringList{"a.txt|changed|20"} << none << false << 5 << none << false
-            << QStringList{"a.txt|a1"} << QStringList{"a_3.txt|changed"} << 0;
+            << QStringList{"a.txt|a1"} << QStringList{"a_3.txt|changed"} << 0 << none;
         row("a changed source renamed beside itself first")
             << d << "folder" << false << QStringList{"a.txt|a1|0"} << QStringList{"a.txt|changed|20"} << none
             << false << -1 << none << false << QStringList{"a" + kept + ".txt|changed", "a.txt|a1"} << none
-            << 0;
+            << 0 << none;
         row("a source that holds the copy already is left alone")
             << d << "folder" << false << QStringList{"a.txt|a1|0"} << QStringList{"a.txt|a1|0"} << none
-            << false << -1 << none << false << QStringList{"a.txt|a1"} << none << 0;
+            << false << -1 << none << false << QStringList{"a.txt|a1"} << none << 0 << none;
         row("a file of the set named like a revision is a file of its own")
             << d << "folder" << true << QStringList{"a.txt|x|0", "a_2.txt|y|5"}
             << QStringList{"a.txt|x|0", "a_2.txt|y|5"} << none << true << -1 << none << false
-            << QStringList{"a.txt|x", "a_2.txt|y"} << none << 0;
+            << QStringList{"a.txt|x", "a_2.txt|y"} << none << 0 << none;
     }
 }
 
@@ -155,6 +159,7 @@ void TestRestoreCases::restores()
     QFETCH(QStringList, targetAfter);
     QFETCH(QStringList, addedToDestination);
     QFETCH(int, failures);
+    QFETCH(QStringList, appearing);
 
     SKIP_UNLESS_ROOT();
     ScratchMount mount;
@@ -190,6 +195,8 @@ void TestRestoreCases::restores()
     request.patterns = patterns;
     request.replaceExisting = replace;
     const RestorePlan plan = planRestore(catalog, request, restoreMoment);
+    for (const QString &spec : appearing)
+        writeFile(toFolder ? chosenFolder : sourceFolder, spec);
     const RestoreOutcome outcome = carryOutRestore(plan, catalog.ignoresCase);
 
     QCOMPARE(filesBelow(toFolder ? chosenFolder : sourceFolder), targetAfter);
@@ -197,6 +204,8 @@ void TestRestoreCases::restores()
     destinationAfter.sort();
     QCOMPARE(filesBelow(destinationFolder), destinationAfter);
     QCOMPARE(outcome.failures.size(), failures);
+    if (!appearing.isEmpty())
+        return;
     // What a dry run shows is what the restore did.
     QStringList planned;
     for (const RestoreItem &item : plan.items)
