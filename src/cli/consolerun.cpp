@@ -66,8 +66,8 @@ void reportFoldersLeftOut(Console &console, const SyncOutcome &outcome)
 
 void reportOutcome(Console &console, const SyncOutcome &outcome)
 {
-    const OutcomeReport report = outcomeReport(outcome.code);
-    if (outcome.code == Outcome::Success)
+    const OutcomeReport report = outcomeReport(outcome.end);
+    if (outcome.end.outcome == Outcome::Success)
         console.message(report.eventText);
     else
         console.error(report.message);
@@ -92,10 +92,10 @@ void reportOutcome(Console &console, const SyncOutcome &outcome)
 // A dry run has shown its failures already, set by set.
 void reportDryRun(Console &console, const SyncOutcome &outcome)
 {
-    const OutcomeReport report = outcomeReport(outcome.code);
-    if (outcome.code == Outcome::Success || outcome.code == Outcome::FilesFailed)
+    const OutcomeReport report = outcomeReport(outcome.end);
+    if (outcome.end.outcome == Outcome::Success || outcome.end.outcome == Outcome::FilesFailed)
         console.message(DryRunPrinter::summary(outcome));
-    if (outcome.code != Outcome::Success)
+    if (outcome.end.outcome != Outcome::Success)
         console.error(report.message);
     reportSkippedSets(console, outcome);
     reportFoldersLeftOut(console, outcome);
@@ -169,9 +169,9 @@ int runFromConsole(const CliOptions &options)
             console.error(note);
             logEvent(EventCode::SynchronizationError, note);
         }
-        if (options.notify && isFailedOutcome(outcome.code))
+        if (options.notify && isFailedOutcome(outcome.end))
             notifyDesktop(failedOutcomeSummary(), failedOutcomeNotificationText(outcome),
                           NotifyWait::UntilAnswered);
     }
-    return exitStatusFor(outcome.code);
+    return exitStatusFor(outcome.end);
 }

@@ -2,13 +2,17 @@
 
 #include "outcome.h"
 
-int exitStatusFor(int outcome)
+int exitStatusFor(const RunEnd &end)
 {
-    switch (outcome) {
+    switch (end.outcome) {
     case Outcome::Success: return ExitStatus::Success;
     case Outcome::Cancelled: return ExitStatus::Cancelled;
     case Outcome::NoSets: return ExitStatus::NoSets;
     case Outcome::WarningDeclined: return ExitStatus::WarningDeclined;
-    default: return ExitStatus::Errors;
+    case Outcome::FilesFailed:
+    case Outcome::DriveCheckDeclined:
+    case Outcome::DriveMissing:
+    case Outcome::Failed: return ExitStatus::Errors;
     }
+    return ExitStatus::Errors;
 }

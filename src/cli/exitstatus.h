@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runresults.h"
+
 // The exit statuses of folvex-sync.
 namespace ExitStatus {
 constexpr int Success = 0;
@@ -13,4 +15,4 @@ constexpr int Usage = 64;
 } // namespace ExitStatus
 
 // The exit status that tells a script how a run ended.
-int exitStatusFor(int outcome);
+int exitStatusFor(const RunEnd &end);

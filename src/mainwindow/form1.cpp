@@ -310,7 +310,7 @@ void Form1::onCommandFinished()
     // Nobody watched a scheduled run fail: the desktop tells.
     const SyncOutcome &outcome = m_command->lastOutcome();
     // One notification stands for them all, however many runs fail while nobody looks.
-    if (m_command->lastTrigger() == SyncTrigger::Schedule && isFailedOutcome(outcome.code) &&
+    if (m_command->lastTrigger() == SyncTrigger::Schedule && isFailedOutcome(outcome.end) &&
         isHiddenFromUser())
         m_replaceRunNotice(failedOutcomeSummary(),
                            failedRunNoticeText(outcome, qMax(1, m_status->failedRunsSinceSuccess())));

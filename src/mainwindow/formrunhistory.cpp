@@ -253,7 +253,7 @@ void formRunHistory::fillRuns()
         setTime(item, 1, run.end, now);
         item->setText(2, triggerText(run.trigger) +
                              (run.madeUp ? QStringLiteral(" (made up a missed run)") : QString()));
-        item->setText(3, outcomeSummary(run.outcome));
+        item->setText(3, outcomeSummary(runEndOfHistoryCode(run.outcome)));
         item->setText(4, QString::number(run.copied));
         item->setText(5, QString::number(run.unchanged));
         item->setText(6, QString::number(run.failed));

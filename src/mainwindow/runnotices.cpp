@@ -24,9 +24,9 @@ int failedRunsSinceSuccess(const RunState &state)
 {
     int failed = 0;
     for (const RunHistoryEntry &run : state.runs) {
-        if (run.outcome == Outcome::Success)
+        if (runEndOfHistoryCode(run.outcome).outcome == Outcome::Success)
             break;
-        if (isFailedOutcome(run.outcome))
+        if (isFailedOutcome(runEndOfHistoryCode(run.outcome)))
             ++failed;
     }
     return failed;

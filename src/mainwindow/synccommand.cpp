@@ -107,7 +107,7 @@ bool SyncCommand::start(SyncTrigger trigger, bool madeUp)
             m_outcome = m_runner(sets, settings, m_host, &m_host.stopFlag());
         } catch (const std::exception &error) {
             m_host.reportError(runError(InternalError, QString::fromLocal8Bit(error.what())));
-            m_outcome = SyncOutcome{InternalError, {}};
+            m_outcome = SyncOutcome{RunEnd::failed(InternalError), {}};
         }
         // Here, still under the run lock, so that the window never waits for the disk.
         m_historyNote = recordInHistory();
@@ -177,12 +177,12 @@ void SyncCommand::onRunEnded()
     computeNextSync();
     m_busy = false;
     emit finished();
-    const QString message = outcomeReport(m_outcome.code).message;
+    const QString message = outcomeReport(m_outcome.end).message;
     if (message.isEmpty() || m_stopping)
         return;
     // Without sets there is nothing to run until some are added: the box leads there.
     BoxAction action;
-    if (m_outcome.code == Outcome::NoSets)
+    if (m_outcome.end.outcome == Outcome::NoSets)
         action = {setsActionCaption(), [self = QPointer<SyncCommand>(this)] {
                       if (self)
                           emit self->setsRequested();

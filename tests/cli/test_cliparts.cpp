@@ -183,22 +183,24 @@ void TestCliParts::versionText()
 
 void TestCliParts::exitStatus_data()
 {
-    QTest::addColumn<int>("outcome");
+    QTest::addColumn<RunEnd>("outcome");
     QTest::addColumn<int>("status");
-    QTest::newRow("success") << Outcome::Success << 0;
-    QTest::newRow("cancelled") << Outcome::Cancelled << 1;
-    QTest::newRow("no sets") << Outcome::NoSets << 2;
-    QTest::newRow("warning answered No") << Outcome::WarningDeclined << 3;
-    QTest::newRow("files failed") << Outcome::FilesFailed << 4;
-    QTest::newRow("drive check declined") << Outcome::DriveCheckDeclined << 4;
-    QTest::newRow("no drive") << Outcome::DriveMissing << 4;
-    QTest::newRow("file not found") << 53 << 4;
-    QTest::newRow("path not found") << 76 << 4;
+    QTest::newRow("success") << RunEnd(Outcome::Success) << 0;
+    QTest::newRow("cancelled") << RunEnd(Outcome::Cancelled) << 1;
+    QTest::newRow("no sets") << RunEnd(Outcome::NoSets) << 2;
+    QTest::newRow("warning answered No") << RunEnd(Outcome::WarningDeclined) << 3;
+    QTest::newRow("files failed") << RunEnd(Outcome::FilesFailed) << 4;
+    QTest::newRow("drive check declined") << RunEnd(Outcome::DriveCheckDeclined) << 4;
+    QTest::newRow("no drive") << RunEnd(Outcome::DriveMissing) << 4;
+    QTest::newRow("file not found") << RunEnd::failed(53) << 4;
+    QTest::newRow("path not found") << RunEnd::failed(76) << 4;
+    // An error whose number is that of another outcome is still an error.
+    QTest::newRow("operation not permitted") << RunEnd::failed(1) << 4;
 }
 
 void TestCliParts::exitStatus()
 {
-    QFETCH(int, outcome);
+    QFETCH(RunEnd, outcome);
     QTEST(exitStatusFor(outcome), "status");
 }
 
@@ -221,8 +223,10 @@ void TestCliParts::helpPromisesTheStatusOfEachEnd_data()
     QTest::newRow("no drive") << "names no disk" << exitStatusFor(Outcome::DriveMissing);
     QTest::newRow("files failed") << "files not copied" << exitStatusFor(Outcome::FilesFailed);
     QTest::newRow("set skipped") << "a set skipped" << exitStatusFor(Outcome::FilesFailed);
-    QTest::newRow("file not found") << "an unexpected error" << exitStatusFor(ErrorNumber::FileNotFound);
-    QTest::newRow("device error") << "an unexpected error" << exitStatusFor(ErrorNumber::DeviceIo);
+    QTest::newRow("file not found") << "an unexpected error"
+                                    << exitStatusFor(RunEnd::failed(ErrorNumber::FileNotFound));
+    QTest::newRow("device error") << "an unexpected error"
+                                  << exitStatusFor(RunEnd::failed(ErrorNumber::DeviceIo));
     QTest::newRow("another run") << "another synchronization is in progress"
                                  << int(ExitStatus::RunInProgress);
     QTest::newRow("no runtime folder") << "run lock that cannot be taken" << int(ExitStatus::Errors);

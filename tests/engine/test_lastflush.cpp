@@ -108,7 +108,7 @@ private slots:
         // set's own, after every batch.
         const RevisionFolders healthy(subfolders);
         const SyncOutcome went = runSet(healthy.set, batches);
-        QCOMPARE(went.code, Outcome::Success);
+        QCOMPARE(went.end.outcome, Outcome::Success);
         QCOMPARE(went.files.copied, Files);
         QCOMPARE(went.removedRevisions.size(), Files);
         const int flushes = FailingFlush::calls();
@@ -119,7 +119,7 @@ private slots:
         FailingFlush::failFrom(flushes, EIO);
         const SyncOutcome outcome = runSet(folders.set, batches);
 
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QCOMPARE(outcome.files.copied, 0);
         QCOMPARE(outcome.removedRevisions, QStringList());
         for (const QString &name : folders.names)

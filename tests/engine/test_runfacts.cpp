@@ -63,7 +63,7 @@ void TestRunFacts::factsOfEachSetReached()
                               makeSet(good, intoAgain)};
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets(sets, settingsWithoutWarnings(), host);
-    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
     QCOMPARE(outcome.sets.size(), 3);
     QVERIFY(outcome.sets[0].complete);
     QVERIFY(outcome.sets[0].failureReason.isEmpty());
@@ -79,7 +79,7 @@ void TestRunFacts::factsOfEachSetReached()
     ScriptedSyncHost no;
     const SyncOutcome declined =
         synchronizeSets({makeSet(f.path("nothing/"), into), makeSet(good, into)}, asking, no);
-    QCOMPARE(declined.code, Outcome::WarningDeclined);
+    QCOMPARE(declined.end.outcome, Outcome::WarningDeclined);
     QCOMPARE(declined.sets.size(), 1);
     QVERIFY(!declined.sets[0].complete);
     QVERIFY(declined.sets[0].failureReason.contains(QStringLiteral("source file cannot be found")));
@@ -99,7 +99,7 @@ void TestRunFacts::dryRunLearnsNothing()
     ScriptedSyncHost host;
     const SyncOutcome outcome =
         synchronizeSets({makeSet(source, f.folder("d"))}, settingsWithoutWarnings(), host, nullptr, &preview);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QVERIFY(outcome.sets.isEmpty());
 }
 
@@ -107,18 +107,18 @@ void TestRunFacts::otherFileSystemIsAMissingDisk_data()
 {
     QTest::addColumn<bool>("warn");
     QTest::addColumn<bool>("answer");
-    QTest::addColumn<int>("code");
+    QTest::addColumn<RunEnd>("code");
     QTest::addColumn<bool>("written");
-    QTest::newRow("warning on, No") << true << false << Outcome::WarningDeclined << false;
-    QTest::newRow("warning on, Yes: moved") << true << true << Outcome::Success << true;
-    QTest::newRow("warning off") << false << false << Outcome::FilesFailed << false;
+    QTest::newRow("warning on, No") << true << false << RunEnd(Outcome::WarningDeclined) << false;
+    QTest::newRow("warning on, Yes: moved") << true << true << RunEnd(Outcome::Success) << true;
+    QTest::newRow("warning off") << false << false << RunEnd(Outcome::FilesFailed) << false;
 }
 
 void TestRunFacts::otherFileSystemIsAMissingDisk()
 {
     QFETCH(bool, warn);
     QFETCH(bool, answer);
-    QFETCH(int, code);
+    QFETCH(RunEnd, code);
     QFETCH(bool, written);
     const MovedDestination moved;
     const SyncSet &set = moved.set;
@@ -129,7 +129,7 @@ void TestRunFacts::otherFileSystemIsAMissingDisk()
     ScriptedSyncHost host;
     host.answers = {answer};
     const SyncOutcome outcome = synchronizeSets({set}, settings, host, nullptr, nullptr, &history);
-    QCOMPARE(outcome.code, code);
+    QCOMPARE(outcome.end, code);
     QCOMPARE(host.questions, warn ? QStringList{destinationQuestionText(destination)} : QStringList());
     QCOMPARE(SyncFolders::entries(destination).isEmpty(), !written);
     QCOMPARE(outcome.sets.size(), 1);
@@ -143,7 +143,7 @@ void TestRunFacts::otherFileSystemIsAMissingDisk()
     // The same file system as remembered: copied without a question.
     const RunState same = historyWith(set, fileSystemIdentityOf(destination));
     ScriptedSyncHost quiet;
-    QCOMPARE(synchronizeSets({set}, settings, quiet, nullptr, nullptr, &same).code, Outcome::Success);
+    QCOMPARE(synchronizeSets({set}, settings, quiet, nullptr, nullptr, &same).end.outcome, Outcome::Success);
     QVERIFY(quiet.questions.isEmpty());
 }
 
@@ -156,7 +156,7 @@ void TestRunFacts::yesInAdvanceDoesNotConfirmAMove()
     AnsweringHost host;
     host.defaultAnswer = true;
     const SyncOutcome outcome = synchronizeSets({set}, SettingsRecord(), host, nullptr, nullptr, &history);
-    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
     QCOMPARE(host.questions.size(), 1);
     QVERIFY(SyncFolders::entries(destination).isEmpty());
     QVERIFY(outcome.failures.first().reason.contains(QStringLiteral("does not confirm a moved destination")));

@@ -75,7 +75,7 @@ void TestStagedCopies::namesAppearAfterTheirBatch()
         }
     };
     const SyncOutcome outcome = synchronizeSets({set}, settingsWithoutWarnings(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     // The first two copies are written (under hidden names, or none) and not yet in place.
     QCOMPARE(seenDuringTheRun, (QStringList{copyName(0), copyName(1), copyName(2), QStringLiteral("old")}));
     QCOMPARE(entriesOf(destination, true), QStringList());
@@ -103,7 +103,7 @@ void TestStagedCopies::aLongRunPutsCopiesInPlaceBatchByBatch()
     };
     const SyncOutcome outcome =
         synchronizeSets({makeSet(source, destination)}, settingsWithoutWarnings(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(outcome.files.copied, Files);
     // The first batch went in place long before the end; the rest waits, bounded.
     QCOMPARE(firstCopySeen, QByteArray("x"));
@@ -139,7 +139,7 @@ void TestStagedCopies::stoppedRunPutsNothingMoreInPlace()
     };
     const SyncOutcome outcome =
         synchronizeSets({makeSet(source, destination)}, settingsWithoutWarnings(), host, &stop);
-    QCOMPARE(outcome.code, Outcome::Cancelled);
+    QCOMPARE(outcome.end.outcome, Outcome::Cancelled);
     QCOMPARE(outcome.files.copied, 0);
     QCOMPARE(entriesOf(destination, true), QStringList());
     QCOMPARE(entriesOf(destination, false).size(), replacing ? files : 0);
@@ -186,7 +186,7 @@ void TestStagedCopies::copiesMadeAheadAreTakenInTheirOrder()
     };
     const SyncOutcome outcome = synchronizeSets({set}, settingsWithoutWarnings(), host);
 
-    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
     QCOMPARE(host.sources, sources);
     QStringList failed;
     for (const FailedCopy &failure : outcome.failures) {
@@ -231,7 +231,7 @@ void TestStagedCopies::fewOpenFilesAllowed()
         synchronizeSets({makeSet(source, destination)}, settingsWithoutWarnings(), host);
     ::setrlimit(RLIMIT_NOFILE, &before);
     QCOMPARE(outcome.failures.size(), 0);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(outcome.files.copied, Files);
     QCOMPARE(entriesOf(destination, false).size(), Files);
 }

@@ -1,4 +1,5 @@
 #include "globals.h"
+#include "outcome.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
 
@@ -37,7 +38,7 @@ void TestSynchronizer::noSetsReturnsTwoAtOnce()
 {
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets({}, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::NoSets);
+    QCOMPARE(outcome.end.outcome, Outcome::NoSets);
     QCOMPARE(host.range, -1);
     QVERIFY(host.values.isEmpty());
     QVERIFY(host.percents.isEmpty());
@@ -50,7 +51,7 @@ void TestSynchronizer::fileSetCopiesTheFile()
     const QString destination = dirs.file(QStringLiteral("dst/copy.doc"), "old");
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QVERIFY(outcome.failures.isEmpty());
     QCOMPARE(SyncFolders::read(destination), QByteArray("new content"));
     QCOMPARE(host.sources, QStringList{source});
@@ -72,7 +73,7 @@ void TestSynchronizer::folderSetCopiesEveryFileButNotSubfolders()
     const QString destination = dirs.folder(QStringLiteral("dst"));
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(SyncFolders::entries(destination),
              (QStringList{QStringLiteral(".hidden"), QStringLiteral("A.txt"), QStringLiteral("b.txt")}));
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("A.txt")), QByteArray("a"));
@@ -93,7 +94,7 @@ void TestSynchronizer::setsRunInOrderWithPercentTexts()
     }
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets(sets, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(host.sources, expectedSources);
     QCOMPARE(host.range, 3);
     QCOMPARE(host.values, (QList<int>{1, 2, 3}));
@@ -115,7 +116,7 @@ void TestSynchronizer::cancelDuringSecondSetStopsBeforeThird()
             host.cancel = true;
     };
     const SyncOutcome outcome = synchronizeSets(sets, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Cancelled);
+    QCOMPARE(outcome.end.outcome, Outcome::Cancelled);
     QCOMPARE(host.values, (QList<int>{1, 2}));
     QVERIFY(QFileInfo::exists(dirs.path(QStringLiteral("dst/two"))));
     QVERIFY(!QFileInfo::exists(dirs.path(QStringLiteral("dst/three"))));
@@ -127,33 +128,34 @@ void TestSynchronizer::sourceQuestion_data()
     QTest::addColumn<bool>("warn");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<bool>("asked");
-    QTest::addColumn<int>("code");
+    QTest::addColumn<RunEnd>("code");
     QTest::addColumn<QStringList>("copied");
 
     QTest::newRow("missing file, No")
-        << "missing-file" << true << false << true << Outcome::WarningDeclined << QStringList();
+        << "missing-file" << true << false << true << RunEnd(Outcome::WarningDeclined) << QStringList();
     QTest::newRow("missing file, Yes: set skipped")
-        << "missing-file" << true << true << true << Outcome::FilesFailed << QStringList();
-    QTest::newRow("missing file, warning off")
-        << "missing-file" << false << false << false << ErrorNumber::FileNotFound << QStringList();
+        << "missing-file" << true << true << true << RunEnd(Outcome::FilesFailed) << QStringList();
+    QTest::newRow("missing file, warning off") << "missing-file" << false << false << false
+                                               << RunEnd::failed(ErrorNumber::FileNotFound) << QStringList();
     QTest::newRow("folder of subfolders, Yes")
-        << "subfolders-only" << true << true << true << Outcome::Success << QStringList();
+        << "subfolders-only" << true << true << true << RunEnd(Outcome::Success) << QStringList();
     QTest::newRow("folder of subfolders, No")
-        << "subfolders-only" << true << false << true << Outcome::WarningDeclined << QStringList();
+        << "subfolders-only" << true << false << true << RunEnd(Outcome::WarningDeclined) << QStringList();
     QTest::newRow("folder of one hidden file, Yes")
-        << "hidden-only" << true << true << true << Outcome::Success
+        << "hidden-only" << true << true << true << RunEnd(Outcome::Success)
         << QStringList{QStringLiteral(".profile")};
     QTest::newRow("folder of one hidden file, warning off")
-        << "hidden-only" << false << false << false << Outcome::Success
+        << "hidden-only" << false << false << false << RunEnd(Outcome::Success)
         << QStringList{QStringLiteral(".profile")};
     QTest::newRow("missing folder, warning off: path not found")
-        << "missing-folder" << false << false << false << ErrorNumber::PathNotFound << QStringList();
+        << "missing-folder" << false << false << false << RunEnd::failed(ErrorNumber::PathNotFound)
+        << QStringList();
     QTest::newRow("missing folder, Yes: set skipped")
-        << "missing-folder" << true << true << true << Outcome::FilesFailed << QStringList();
+        << "missing-folder" << true << true << true << RunEnd(Outcome::FilesFailed) << QStringList();
     QTest::newRow("relative file source is never found")
-        << "relative-file" << true << true << true << Outcome::FilesFailed << QStringList();
+        << "relative-file" << true << true << true << RunEnd(Outcome::FilesFailed) << QStringList();
     QTest::newRow("hidden file source asks, then copies")
-        << "hidden-file" << true << true << true << Outcome::Success
+        << "hidden-file" << true << true << true << RunEnd(Outcome::Success)
         << QStringList{QStringLiteral(".bashrc")};
 }
 
@@ -163,7 +165,7 @@ void TestSynchronizer::sourceQuestion()
     QFETCH(bool, warn);
     QFETCH(bool, answer);
     QFETCH(bool, asked);
-    QFETCH(int, code);
+    QFETCH(RunEnd, code);
     QFETCH(QStringList, copied);
 
     SyncFolders dirs;
@@ -192,19 +194,19 @@ void TestSynchronizer::sourceQuestion()
     host.answers = {answer};
 
     const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, settings, host);
-    QCOMPARE(outcome.code, code);
+    QCOMPARE(outcome.end, code);
     QCOMPARE(host.questions, asked ? QStringList{sourceQuestionText(source)} : QStringList());
     QCOMPARE(SyncFolders::entries(destination), copied);
-    const bool stoppedByError = code > Outcome::FilesFailed;
+    const bool stoppedByError = code.outcome == Outcome::Failed;
     QCOMPARE(host.errors.size(), stoppedByError ? 1 : 0);
     if (stoppedByError)
-        QCOMPARE(host.errors.first().number, code);
+        QCOMPARE(host.errors.first().number, code.errorNumber);
     // The progress advances for a set that copied nothing, too.
-    const bool setDone = code == Outcome::Success || code == Outcome::FilesFailed;
+    const bool setDone = code.outcome == Outcome::Success || code.outcome == Outcome::FilesFailed;
     QCOMPARE(host.values, setDone ? QList<int>{1} : QList<int>());
     // A set gone past is named, with the reason, and nothing else failed.
-    QCOMPARE(outcome.skippedSets.size(), code == Outcome::FilesFailed ? 1 : 0);
-    if (code == Outcome::FilesFailed) {
+    QCOMPARE(outcome.skippedSets.size(), code.outcome == Outcome::FilesFailed ? 1 : 0);
+    if (code.outcome == Outcome::FilesFailed) {
         QCOMPARE(outcome.skippedSets.first().number, 1);
         QCOMPARE(outcome.skippedSets.first().source, source);
         QVERIFY(!outcome.skippedSets.first().reason.isEmpty());
@@ -233,7 +235,7 @@ void TestSynchronizer::missingSourceSkipsOnlyItsSet()
     host.answers = {true};
 
     const SyncOutcome outcome = synchronizeSets(sets, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
     QCOMPARE(host.questions, QStringList{sourceQuestionText(missing)});
     QVERIFY(host.errors.isEmpty());
     QCOMPARE(SyncFolders::entries(destination),
@@ -257,7 +259,7 @@ void TestSynchronizer::folderIsReadAgainAfterAQuestion()
     // The user plugs the source in while the question waits.
     host.onQuestion = [&](const QString &) { dirs.file(QStringLiteral("src/late.txt"), "late"); };
     const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(host.questions, QStringList{sourceQuestionText(source)});
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("late.txt")), QByteArray("late"));
 }
@@ -267,12 +269,12 @@ void TestSynchronizer::destinationQuestion_data()
     QTest::addColumn<bool>("warn");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<bool>("asked");
-    QTest::addColumn<int>("code");
+    QTest::addColumn<RunEnd>("code");
 
-    QTest::newRow("warning on, No") << true << false << true << Outcome::WarningDeclined;
+    QTest::newRow("warning on, No") << true << false << true << RunEnd(Outcome::WarningDeclined);
     // Going on into a folder that is not there: the copy fails and is reported.
-    QTest::newRow("warning on, Yes") << true << true << true << Outcome::FilesFailed;
-    QTest::newRow("warning off") << false << false << false << Outcome::FilesFailed;
+    QTest::newRow("warning on, Yes") << true << true << true << RunEnd(Outcome::FilesFailed);
+    QTest::newRow("warning off") << false << false << false << RunEnd(Outcome::FilesFailed);
 }
 
 void TestSynchronizer::destinationQuestion()
@@ -280,7 +282,7 @@ void TestSynchronizer::destinationQuestion()
     QFETCH(bool, warn);
     QFETCH(bool, answer);
     QFETCH(bool, asked);
-    QFETCH(int, code);
+    QFETCH(RunEnd, code);
 
     SyncFolders dirs;
     const QString source = dirs.file(QStringLiteral("src/a.txt"));
@@ -292,11 +294,11 @@ void TestSynchronizer::destinationQuestion()
 
     const SyncOutcome outcome =
         synchronizeSets({makeSet(dirs.folder(QStringLiteral("src")), destination)}, settings, host);
-    QCOMPARE(outcome.code, code);
+    QCOMPARE(outcome.end, code);
     QCOMPARE(host.questions, asked ? QStringList{destinationQuestionText(destination)} : QStringList());
     // The run never makes the missing folder: on an unplugged disk it would fill the mount point.
     QVERIFY(!QFileInfo::exists(destination));
-    if (code == Outcome::FilesFailed) {
+    if (code.outcome == Outcome::FilesFailed) {
         QCOMPARE(outcome.failures.size(), 1);
         QCOMPARE(outcome.failures.first().source, source);
         QCOMPARE(outcome.failures.first().destination, destination + QStringLiteral("a.txt"));
@@ -328,7 +330,7 @@ void TestSynchronizer::destinationNamingNoDriveEndsWithoutQuestion()
     const SyncOutcome outcome =
         synchronizeSets({makeSet(source, dirs.folder(QStringLiteral("dst"))), makeSet(source, destination)},
                         SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::DriveMissing);
+    QCOMPARE(outcome.end.outcome, Outcome::DriveMissing);
     QVERIFY(host.questions.isEmpty());
     QCOMPARE(host.values, QList<int>{1});
 }
@@ -336,16 +338,16 @@ void TestSynchronizer::destinationNamingNoDriveEndsWithoutQuestion()
 void TestSynchronizer::driveCheckErrorAsksWhateverTheWarnings_data()
 {
     QTest::addColumn<bool>("answer");
-    QTest::addColumn<int>("code");
-    QTest::newRow("No") << false << Outcome::DriveCheckDeclined;
+    QTest::addColumn<RunEnd>("code");
+    QTest::newRow("No") << false << RunEnd(Outcome::DriveCheckDeclined);
     // Yes goes on; the folder cannot be entered, so the copy fails and is reported.
-    QTest::newRow("Yes") << true << Outcome::FilesFailed;
+    QTest::newRow("Yes") << true << RunEnd(Outcome::FilesFailed);
 }
 
 void TestSynchronizer::driveCheckErrorAsksWhateverTheWarnings()
 {
     QFETCH(bool, answer);
-    QFETCH(int, code);
+    QFETCH(RunEnd, code);
     SyncFolders dirs;
     // A link to itself: looking into the folder fails with an error other than "not there".
     const QString loop = dirs.path(QStringLiteral("loop"));
@@ -358,7 +360,7 @@ void TestSynchronizer::driveCheckErrorAsksWhateverTheWarnings()
     host.answers = {answer};
     const SyncOutcome outcome = synchronizeSets(
         {makeSet(dirs.file(QStringLiteral("a.txt")), loop + QStringLiteral("/"))}, settings, host);
-    QCOMPARE(outcome.code, code);
+    QCOMPARE(outcome.end, code);
     QCOMPARE(host.questions, QStringList{driveErrorQuestionText});
 }
 
@@ -367,10 +369,10 @@ void TestSynchronizer::spaceQuestion_data()
     QTest::addColumn<bool>("warn");
     QTest::addColumn<bool>("answer");
     QTest::addColumn<bool>("asked");
-    QTest::addColumn<int>("code");
-    QTest::newRow("No") << true << false << true << Outcome::WarningDeclined;
-    QTest::newRow("Yes") << true << true << true << Outcome::FilesFailed;
-    QTest::newRow("warning off") << false << false << false << Outcome::FilesFailed;
+    QTest::addColumn<RunEnd>("code");
+    QTest::newRow("No") << true << false << true << RunEnd(Outcome::WarningDeclined);
+    QTest::newRow("Yes") << true << true << true << RunEnd(Outcome::FilesFailed);
+    QTest::newRow("warning off") << false << false << false << RunEnd(Outcome::FilesFailed);
 }
 
 void TestSynchronizer::spaceQuestion()
@@ -378,7 +380,7 @@ void TestSynchronizer::spaceQuestion()
     QFETCH(bool, warn);
     QFETCH(bool, answer);
     QFETCH(bool, asked);
-    QFETCH(int, code);
+    QFETCH(RunEnd, code);
     SyncFolders dirs;
     // A sparse file larger than any free space here: it takes no room, and no copy of it is
     // ever made, because its destination is a folder, which the copier refuses at once.
@@ -390,7 +392,7 @@ void TestSynchronizer::spaceQuestion()
     ScriptedSyncHost host;
     host.answers = {answer};
     const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, settings, host);
-    QCOMPARE(outcome.code, code);
+    QCOMPARE(outcome.end, code);
     QCOMPARE(host.questions, asked ? QStringList{spaceQuestionText(destination)} : QStringList());
 }
 
@@ -401,7 +403,7 @@ void TestSynchronizer::shrinkingOverwriteNeverAsksForSpace()
     const QString destination = dirs.file(QStringLiteral("dst/a.txt"), "0123456789");
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QVERIFY(host.questions.isEmpty());
     QCOMPARE(SyncFolders::read(destination), QByteArray("1234"));
 }

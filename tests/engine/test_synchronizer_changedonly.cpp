@@ -37,8 +37,10 @@ QString writeDated(const SyncFolders &dirs, const QString &relative, const QByte
 // file too; an empty text when nothing does.
 QString unlikeSecondSetRefused(const SyncOutcome &outcome, const QString &second)
 {
-    if (outcome.code != Outcome::FilesFailed || outcome.failures.size() != 1)
-        return QStringLiteral("code %1, %2 failure(s)").arg(outcome.code).arg(outcome.failures.size());
+    if (outcome.end.outcome != Outcome::FilesFailed || outcome.failures.size() != 1)
+        return QStringLiteral("code %1, %2 failure(s)")
+            .arg(historyCodeOf(outcome.end))
+            .arg(outcome.failures.size());
     const FailedCopy &failure = outcome.failures.first();
     if (failure.source != second)
         return QStringLiteral("failed: ") + failure.source;
@@ -91,7 +93,7 @@ void TestSynchronizerChangedOnly::unchangedFilesAreLeftAlone()
 
     ScriptedSyncHost first;
     SyncOutcome outcome = synchronizeSets(sets, changedOnly(), first);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QVERIFY(outcome.changedOnly);
     QCOMPARE(outcome.files.copied, 2);
     QCOMPARE(outcome.files.unchanged, 0);
@@ -99,7 +101,7 @@ void TestSynchronizerChangedOnly::unchangedFilesAreLeftAlone()
     const auto before = treeSnapshot(destination);
     ScriptedSyncHost second;
     outcome = synchronizeSets(sets, changedOnly(), second);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(outcome.files.copied, 0);
     QCOMPARE(outcome.files.unchanged, 2);
     QVERIFY(second.sources.isEmpty());
@@ -147,7 +149,7 @@ void TestSynchronizerChangedOnly::revisionsGrowOnlyForChangedFiles()
     const auto run = [&](int copied, int unchanged) {
         ScriptedSyncHost host;
         const SyncOutcome outcome = synchronizeSets(sets, changedOnly(), host);
-        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.end.outcome, Outcome::Success);
         QCOMPARE(outcome.files.copied, copied);
         QCOMPARE(outcome.files.unchanged, unchanged);
     };
@@ -217,12 +219,12 @@ void TestSynchronizerChangedOnly::failedCopyIsCopiedAgain()
     const QList<SyncSet> sets{makeSet(source, destination)};
     ScriptedSyncHost first;
     SyncOutcome outcome = synchronizeSets(sets, changedOnly(), first);
-    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
     QCOMPARE(outcome.files.unchanged, 0);
     QVERIFY(QDir().rmdir(destination + QStringLiteral("a.txt")));
     ScriptedSyncHost second;
     outcome = synchronizeSets(sets, changedOnly(), second);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(outcome.files.copied, 1);
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("a.txt")), QByteArray("alpha"));
 }
@@ -263,7 +265,7 @@ void TestSynchronizerChangedOnly::dryRunShowsThePlanAndWritesNothing()
     QCOMPARE(preview.failing,
              QStringList{fileSource + QStringLiteral(" -> ") + missing + QStringLiteral("single.txt")});
     QVERIFY(host.sources.isEmpty());
-    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
     QCOMPARE(outcome.files.copied, 2);
     QCOMPARE(outcome.files.unchanged, 1);
 }
@@ -301,7 +303,7 @@ void TestSynchronizerChangedOnly::dryRunEndsAsTheRunWould()
         ScriptedSyncHost runHost;
         runHost.defaultAnswer = answer;
         const SyncOutcome done = synchronizeSets(sets, changedOnly(), runHost);
-        QCOMPARE(previewed.code, done.code);
+        QCOMPARE(previewed.end.outcome, done.end.outcome);
         QCOMPARE(previewHost.questions, runHost.questions);
         QVERIFY(!runHost.questions.isEmpty());
         QCOMPARE(previewed.failures.size(), done.failures.size());
@@ -421,7 +423,7 @@ void TestSynchronizerChangedOnly::staleTemporariesGoBeforeTheCopies()
     set.includeSubfolders = tree;
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets({set}, changedOnly(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(outcome.files.copied, 1);
     QVERIFY2(!QFileInfo::exists(stale), qPrintable(stale));
     QCOMPARE(SyncFolders::read(dirs.path(QStringLiteral("dst/") + inner + QStringLiteral("changed.txt"))),

@@ -66,7 +66,7 @@ void TestSynchronizerFaults::failedCopyIsReportedAndTheRunGoesOn()
         {makeSet(dirs.folder(QStringLiteral("src")), destination, revisions), makeSet(second, destination)},
         SettingsRecord(), host);
 
-    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
     QCOMPARE(outcome.failures.size(), 1);
     const FailedCopy failure = outcome.failures.first();
     QCOMPARE(failure.source, failing);
@@ -92,7 +92,7 @@ void TestSynchronizerFaults::failuresAreKeptWhenTheRunIsCancelled()
         synchronizeSets({makeSet(missing, dirs.folder(QStringLiteral("dst"))),
                          makeSet(dirs.file(QStringLiteral("b.txt")), dirs.folder(QStringLiteral("dst")))},
                         SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Cancelled);
+    QCOMPARE(outcome.end.outcome, Outcome::Cancelled);
     QCOMPARE(outcome.failures.size(), 1);
     QCOMPARE(outcome.failures.first().source, missing);
 }
@@ -129,7 +129,7 @@ void TestSynchronizerFaults::nameThatIsNotUtf8IsCopiedUnderItsBytes()
         ScriptedSyncHost host;
         const SyncOutcome outcome =
             synchronizeSets({makeSet(source, destination, revisions)}, SettingsRecord(), host);
-        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.end.outcome, Outcome::Success);
         QVERIFY(outcome.failures.isEmpty());
         QCOMPARE(outcome.files.copied, 2);
     }
@@ -159,7 +159,7 @@ void TestSynchronizerFaults::fifoAndSocketAreNeverOpened()
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, SettingsRecord(), host);
     ::close(sock);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(host.sources, QStringList{source + QStringLiteral("a.txt")});
     QCOMPARE(SyncFolders::entries(destination), QStringList{QStringLiteral("a.txt")});
 }
@@ -171,7 +171,7 @@ void TestSynchronizerFaults::fileSourceIntoFolderKeepsItsName()
     const QString destination = dirs.folder(QStringLiteral("dst"));
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets({makeSet(source, destination)}, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(host.destinations, QStringList{destination + QStringLiteral("report.doc")});
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("report.doc")), QByteArray("report"));
 }
@@ -184,7 +184,7 @@ void TestSynchronizerFaults::folderSetDestinationWithoutSeparatorIsAFolder()
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets(
         {makeSet(dirs.folder(QStringLiteral("src")), destination.chopped(1))}, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("a.txt")), QByteArray("a"));
     QVERIFY(!QFileInfo::exists(dirs.path(QStringLiteral("dsta.txt"))));
 }
@@ -206,7 +206,7 @@ void TestSynchronizerFaults::stopNowAbandonsTheCopyInProgress()
     const SyncOutcome outcome = synchronizeSets(
         {makeSet(big, destination), makeSet(dirs.file(QStringLiteral("next.txt")), destination)},
         SettingsRecord(), host, &stopNow);
-    QCOMPARE(outcome.code, Outcome::Cancelled);
+    QCOMPARE(outcome.end.outcome, Outcome::Cancelled);
     QVERIFY(progressCalls >= 1);
     QVERIFY(outcome.failures.isEmpty());
     QCOMPARE(SyncFolders::read(old), QByteArray("old"));
@@ -223,7 +223,7 @@ void TestSynchronizerFaults::staleTemporariesAreRemoved()
     ScriptedSyncHost host;
     const SyncOutcome outcome =
         synchronizeSets({makeSet(dirs.file(QStringLiteral("a.txt")), destination)}, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(SyncFolders::entries(destination), QStringList{QStringLiteral("a.txt")});
 }
 

@@ -80,7 +80,7 @@ void TestSynchronizerFilters::filtersChooseTheFiles()
     ScriptedSyncHost host;
     const SyncOutcome outcome =
         synchronizeSets({makeSet(source, destination, false, inclusion, exclusion)}, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QStringList copied;
     for (const QString &path : host.sources)
         copied.append(path.mid(source.size()));
@@ -100,7 +100,7 @@ void TestSynchronizerFilters::exclusionOfEverythingGoesOnWithTheNextSet()
                                                          false, QString(), QStringLiteral("*.tmp")),
                                                  makeSet(dirs.folder(QStringLiteral("second")), destination)},
                                                 SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(SyncFolders::entries(destination), QStringList{QStringLiteral("b.txt")});
     QCOMPARE(host.values, (QList<int>{1, 2}));
     QVERIFY(host.questions.isEmpty());
@@ -159,7 +159,7 @@ void TestSynchronizerFilters::revisionNames()
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets(
         {makeSet(dirs.folder(QStringLiteral("src")), destination, true, inclusion)}, settings, host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QStringList names;
     for (const QString &path : host.destinations)
         names.append(path.mid(destination.size()));
@@ -175,7 +175,7 @@ void TestSynchronizerFilters::fileSourceWithRevisionsOverwrites()
     const QString destination = dirs.file(QStringLiteral("dst/a.txt"), "old");
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets({makeSet(source, destination, true)}, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(SyncFolders::entries(dirs.folder(QStringLiteral("dst"))), QStringList{QStringLiteral("a.txt")});
     QCOMPARE(SyncFolders::read(destination), QByteArray("new"));
 }
@@ -249,7 +249,7 @@ void TestSynchronizerFilters::hundredThousandFilesWithFiveExclusionPatterns()
     const SyncOutcome outcome = synchronizeSets(
         {makeSet(source, destination, false, QString(), QStringLiteral("*.tmp;*.BAK;*.log;*.o;*.swp"))},
         SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(host.sources.size(), kept.size());
     QCOMPARE(SyncFolders::entries(destination), kept);
 }
@@ -267,7 +267,7 @@ void TestSynchronizerFilters::fiveThousandRevisionsOfOneName()
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets(
         {makeSet(dirs.folder(QStringLiteral("src")), destination, true)}, SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(host.destinations, QStringList{destination + QStringLiteral("report_5001.doc")});
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("report_5001.doc")), QByteArray("newest"));
     QCOMPARE(SyncFolders::entries(destination).size(), 5001);

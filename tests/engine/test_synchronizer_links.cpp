@@ -85,7 +85,7 @@ void TestSynchronizerLinks::linksNeverHideTheirFolder()
     const SyncOutcome outcome =
         synchronizeSets({treeSet(source, destination)}, settingsWithoutWarnings(), host);
     QVERIFY2(outcome.failures.isEmpty(), qPrintable(outcome.failures.value(0).reason));
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("sub/deeper/f.txt")), QByteArray("f"));
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("sub/zz/h.txt")), QByteArray("h"));
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("sub/g.txt")), QByteArray("g"));
@@ -146,7 +146,7 @@ void TestSynchronizerLinks::chosenSourceFolderSwappedForALinkIsNotRead()
     };
     const SyncOutcome outcome =
         synchronizeSets({makeSet(source, destination)}, settingsWithoutWarnings(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("0.txt")), QByteArray("first"));
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("x.txt")), QByteArray("mine"));
 }
@@ -178,7 +178,7 @@ void TestSynchronizerLinks::destinationFolderThatIsALinkIsNotWrittenThrough()
     const SyncSet set = treeSet(source, destination, {}, {}, revisions);
     ScriptedSyncHost host;
     if (duringTheRun) {
-        QCOMPARE(synchronizeSets({set}, settingsWithoutWarnings(), host).code, Outcome::Success);
+        QCOMPARE(synchronizeSets({set}, settingsWithoutWarnings(), host).end.outcome, Outcome::Success);
         dirs.file(QStringLiteral("src/0.txt"), "changed");
         dirs.file(QStringLiteral("src/b/x.txt"), "changed");
         host.onCurrentFile = [&](const QString &current) {
@@ -196,7 +196,7 @@ void TestSynchronizerLinks::destinationFolderThatIsALinkIsNotWrittenThrough()
             revisions ? QStringLiteral("b.moved/x_2.txt") : QStringLiteral("b.moved/x.txt");
         QCOMPARE(SyncFolders::read(destination + copied), QByteArray("changed"));
     } else {
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QVERIFY(anyReasonNames(outcome.failures, QStringLiteral("symbolic link"),
                                destination + QStringLiteral("b")));
     }
@@ -224,7 +224,7 @@ void TestSynchronizerLinks::oldRevisionsAreRemovedOnlyWhereTheCopiesWent()
         below.isEmpty() ? makeSet(source, destination, true) : treeSet(source, destination, {}, {}, true);
     set.keepRevisionsAtMost = 1;
     ScriptedSyncHost host;
-    QCOMPARE(synchronizeSets({set}, settingsWithoutWarnings(), host).code, Outcome::Success);
+    QCOMPARE(synchronizeSets({set}, settingsWithoutWarnings(), host).end.outcome, Outcome::Success);
 
     dirs.file(QStringLiteral("src/") + below + QStringLiteral("a.txt"), "second");
     const QString swapped = QDir::cleanPath(destination + below);
@@ -235,7 +235,7 @@ void TestSynchronizerLinks::oldRevisionsAreRemovedOnlyWhereTheCopiesWent()
     const SyncOutcome outcome = synchronizeSets({set}, settingsWithoutWarnings(), host);
     QCOMPARE(SyncFolders::read(outside + QStringLiteral("a.txt")), QByteArray("not the set's"));
     QCOMPARE(SyncFolders::entries(outside), QStringList{QStringLiteral("a.txt")});
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(SyncFolders::entries(swapped + QStringLiteral(".moved")),
              QStringList{QStringLiteral("a_2.txt")});
 }
@@ -273,7 +273,7 @@ void TestSynchronizerLinks::cancelGivenBeforeTheRunIsHonoured()
     const SyncOutcome outcome =
         synchronizeSets({makeSet(dirs.file(QStringLiteral("a")), dirs.folder(QStringLiteral("dst")))},
                         SettingsRecord(), host);
-    QCOMPARE(outcome.code, Outcome::Cancelled);
+    QCOMPARE(outcome.end.outcome, Outcome::Cancelled);
     QVERIFY(!QFileInfo::exists(dirs.path(QStringLiteral("dst/a"))));
     gCancelSync = false;
 }

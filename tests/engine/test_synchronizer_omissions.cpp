@@ -101,7 +101,7 @@ void TestSynchronizerOmissions::entriesThatAreNoFilesAreNamed()
     const SyncOutcome outcome =
         synchronizeSets({set}, settingsWithoutWarnings(), host, nullptr, dryRun ? &preview : nullptr);
     QVERIFY2(outcome.failures.isEmpty(), qPrintable(outcome.failures.value(0).reason));
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     const QString line = QStringLiteral("Not copied: ") + entry + QStringLiteral(" - ") + kind;
     QStringList told;
     for (const FolderLeftOut &file : outcome.filesLeftOut)

@@ -1,4 +1,5 @@
 #include "clock.h"
+#include "outcome.h"
 #include "retentionstage.h"
 #include "skippedtests.h"
 #include "synchronizer.h"
@@ -104,7 +105,7 @@ private slots:
             synchronizeSets({setWithRules(dirs.folder(QStringLiteral("src")), destination, 2, 0)},
                             settingsWithoutWarnings(), host);
 
-        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.end.outcome, Outcome::Success);
         QVERIFY(outcome.revisionRules);
         QCOMPARE(outcome.removedRevisions, (QStringList{destination + QStringLiteral("a.txt"),
                                                         destination + QStringLiteral("a_3.txt")}));
@@ -144,7 +145,7 @@ private slots:
             {setWithRules(dirs.folder(QStringLiteral("src")), destination, keepAtMost, olderThanDays)},
             settings, host);
 
-        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.end.outcome, Outcome::Success);
         QCOMPARE(outcome.files.unchanged, 1);
         QCOMPARE(SyncFolders::entries(destination), left);
     }
@@ -167,7 +168,7 @@ private slots:
             synchronizeSets({setWithRules(dirs.folder(QStringLiteral("src")), destination, 1, 0)},
                             settingsWithoutWarnings(), host);
 
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QCOMPARE(outcome.failures.size(), 1);
         QCOMPARE(outcome.failures.first().source, sourceOfA);
         QCOMPARE(outcome.removedRevisions, QStringList{destination + QStringLiteral("b.txt")});
@@ -212,7 +213,7 @@ private slots:
         QCOMPARE(foreseen.removedRevisions, QStringList());
         for (int run = 1; run <= 2; ++run) {
             const SyncOutcome outcome = synchronizeSets({set}, settings, host);
-            QCOMPARE(outcome.code, Outcome::Success);
+            QCOMPARE(outcome.end.outcome, Outcome::Success);
             QCOMPARE(outcome.removedRevisions, QStringList());
             QCOMPARE(outcome.files.copied, run == 1 ? 2 : 0);
             QCOMPARE(SyncFolders::entries(destination + below),
@@ -221,7 +222,7 @@ private slots:
         // A new revision of a.txt passes by the name of the other file.
         age(dirs.file(QStringLiteral("src/") + below + QStringLiteral("a.txt"), "a, changed"), 0);
         const SyncOutcome changed = synchronizeSets({set}, settings, host);
-        QCOMPARE(changed.code, Outcome::Success);
+        QCOMPARE(changed.end.outcome, Outcome::Success);
         QCOMPARE(SyncFolders::read(destination + below + QStringLiteral("a_2.txt")),
                  QByteArray("a file of its own"));
         QCOMPARE(SyncFolders::read(destination + below + QStringLiteral("a_3.txt")),
@@ -252,7 +253,7 @@ private slots:
                 QFile::remove(other);
         };
         const SyncOutcome outcome = synchronizeSets(sets, settings, host);
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QCOMPARE(outcome.failures.size(), 1);
         QCOMPARE(outcome.removedRevisions, QStringList{destination + QStringLiteral("a.txt")});
         QCOMPARE(SyncFolders::entries(destination),
@@ -277,7 +278,7 @@ private slots:
                             settingsWithoutWarnings(), host);
         makeImmutable(stuck, false);
 
-        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.end.outcome, Outcome::Success);
         QCOMPARE(outcome.failures.size(), 0);
         QCOMPARE(outcome.sets.size(), 1);
         QVERIFY(outcome.sets.first().complete);
@@ -330,7 +331,7 @@ private slots:
         const SyncOutcome outcome =
             synchronizeSets({makeSet(dirs.folder(QStringLiteral("src")), destination, true)},
                             settingsWithoutWarnings(), host);
-        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.end.outcome, Outcome::Success);
         QVERIFY(!outcome.revisionRules);
         QVERIFY(outcome.removedRevisions.isEmpty());
         QCOMPARE(

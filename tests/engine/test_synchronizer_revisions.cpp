@@ -49,7 +49,7 @@ private slots:
             synchronizeSets({makeSet(dirs.folder(QStringLiteral("src")), destination, true)},
                             settingsWithoutWarnings(), host);
 
-        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.end.outcome, Outcome::Success);
         QCOMPARE(host.destinations, (QStringList{destination + QStringLiteral("a.txt"),
                                                  destination + QStringLiteral("b_2.txt")}));
         QCOMPARE(SyncFolders::entries(destination),
@@ -89,7 +89,7 @@ private slots:
         dirs.file(QStringLiteral("src/a.txt"), "new a");
         QVERIFY(setModified(a, 1683356889, 0));
         const SyncOutcome outcome = synchronizeSets(sets, settings, host);
-        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.end.outcome, Outcome::Success);
         QCOMPARE(outcome.files.copied, 1);
         QCOMPARE(
             SyncFolders::entries(destination),
@@ -115,7 +115,7 @@ private slots:
             {makeSet(dirs.folder(QStringLiteral("src")), destination, true, QStringLiteral("*.txt;a*"))},
             settingsWithoutWarnings(), host);
 
-        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.end.outcome, Outcome::Success);
         QCOMPARE(host.sources, (QStringList{source, source}));
         QCOMPARE(SyncFolders::entries(destination),
                  (QStringList{QStringLiteral("a.txt"), QStringLiteral("a_2.txt")}));
@@ -147,7 +147,7 @@ private slots:
             QVERIFY(QFile::setPermissions(source, readOnly));
             ScriptedSyncHost host;
             const SyncOutcome outcome = synchronizeSets(sets, settingsWithoutWarnings(), host);
-            QCOMPARE(outcome.code, Outcome::Success);
+            QCOMPARE(outcome.end.outcome, Outcome::Success);
             QCOMPARE(SyncFolders::read(copy), content);
             QCOMPARE(QFile::permissions(copy) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
                      readOnly);
@@ -188,7 +188,7 @@ private slots:
             ScriptedSyncHost host;
             const SyncOutcome outcome =
                 synchronizeSets(sets, settingsWithoutWarnings(), host, nullptr, dryRun ? &preview : nullptr);
-            QCOMPARE(outcome.code, Outcome::FilesFailed);
+            QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
             QCOMPARE(outcome.failures.size(), 1);
             QCOMPARE(outcome.failures.first().source, source);
             QVERIFY2(outcome.failures.first().reason.contains(QStringLiteral("the same folder")),

@@ -154,7 +154,7 @@ void TestSynchronizerSubfolders::treeIsCopiedToTheSamePaths()
     const SyncOutcome outcome =
         synchronizeSets({treeSet(dirs.folder(QStringLiteral("src")), destination, inclusion, exclusion)},
                         settingsWithoutWarnings(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(treeOf(destination), tree);
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("a/b/two.txt")),
              tree.contains(QStringLiteral("a/b/two.txt")) ? QByteArray("two") : QByteArray());
@@ -171,7 +171,7 @@ void TestSynchronizerSubfolders::withoutTheOptionOnlyTopFilesAreCopied()
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets({makeSet(dirs.folder(QStringLiteral("src")), destination)},
                                                 settingsWithoutWarnings(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(treeOf(destination), QStringList{QStringLiteral("top.txt")});
 }
 
@@ -190,7 +190,7 @@ void TestSynchronizerSubfolders::foldersTakeTheSourceBitsAndTimes()
     setModification(source + QStringLiteral("empty"), 1200000000);
     const struct timespec topBefore = modificationOf(destination);
     ScriptedSyncHost host;
-    QCOMPARE(synchronizeSets({treeSet(source, destination)}, settingsWithoutWarnings(), host).code,
+    QCOMPARE(synchronizeSets({treeSet(source, destination)}, settingsWithoutWarnings(), host).end.outcome,
              Outcome::Success);
     QCOMPARE(modeOf(destination + QStringLiteral("a/b")), mode_t(0750));
     QCOMPARE(modeOf(destination + QStringLiteral("empty")), mode_t(0701));
@@ -210,7 +210,7 @@ void TestSynchronizerSubfolders::missingDestinationFolderIsNeverMade()
     const SyncOutcome outcome =
         synchronizeSets({treeSet(dirs.folder(QStringLiteral("src")), destination)}, SettingsRecord(), host);
     QCOMPARE(host.questions, QStringList{destinationQuestionText(destination)});
-    QCOMPARE(outcome.code, Outcome::WarningDeclined);
+    QCOMPARE(outcome.end.outcome, Outcome::WarningDeclined);
     QVERIFY(!QFileInfo::exists(destination));
 }
 
@@ -235,7 +235,7 @@ void TestSynchronizerSubfolders::sourceWithFilesOnlyInSubfoldersIsThere()
     ScriptedSyncHost host;
     const SyncOutcome outcome = synchronizeSets({treeSet(source, destination)}, SettingsRecord(), host);
     QCOMPARE(host.questions, found ? QStringList() : QStringList{sourceQuestionText(source)});
-    QCOMPARE(outcome.code, found ? Outcome::Success : Outcome::WarningDeclined);
+    QCOMPARE(outcome.end.outcome, found ? Outcome::Success : Outcome::WarningDeclined);
     QCOMPARE(QFileInfo::exists(destination + QStringLiteral("2024/tax.pdf")), found);
 }
 
@@ -251,7 +251,7 @@ void TestSynchronizerSubfolders::revisionsAreNumberedInEachFolder()
         dirs.file(QStringLiteral("src/a/b/r.txt"), "b" + content);
         QCOMPARE(
             synchronizeSets({treeSet(source, destination, {}, {}, true)}, settingsWithoutWarnings(), host)
-                .code,
+                .end.outcome,
             Outcome::Success);
     }
     QCOMPARE(treeOf(destination),
@@ -278,7 +278,7 @@ void TestSynchronizerSubfolders::oldRevisionsAreRemovedInEachFolder()
         // Only the first run copies this one: its folder gets nothing later, and keeps it.
         if (content == "1")
             dirs.file(QStringLiteral("src/c/s.txt"), "c");
-        QCOMPARE(synchronizeSets({set}, settings, host).code, Outcome::Success);
+        QCOMPARE(synchronizeSets({set}, settings, host).end.outcome, Outcome::Success);
     }
     QCOMPARE(treeOf(destination), (QStringList{"a/", "a/b/", "a/b/r_3.txt", "a/b/r_4.txt", "a/r_3.txt",
                                                "a/r_4.txt", "c/", "c/s.txt"}));
@@ -299,7 +299,7 @@ void TestSynchronizerSubfolders::changedOnlyCoversTheTree()
     dirs.file(QStringLiteral("src/a/b/new/three.txt"), "new");
     host.sources.clear();
     const SyncOutcome again = synchronizeSets({treeSet(source, destination)}, settings, host);
-    QCOMPARE(again.code, Outcome::Success);
+    QCOMPARE(again.end.outcome, Outcome::Success);
     QCOMPARE(host.sources, (QStringList{source + QStringLiteral("a/b/two.txt"),
                                         source + QStringLiteral("a/b/new/three.txt")}));
     QCOMPARE(again.files.copied, 2);
@@ -321,7 +321,7 @@ void TestSynchronizerSubfolders::linksToFoldersAreNotEntered()
     ScriptedSyncHost host;
     const SyncOutcome outcome =
         synchronizeSets({treeSet(source, destination)}, settingsWithoutWarnings(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     const QStringList tree = treeOf(destination);
     QVERIFY(!tree.contains(QStringLiteral("out/")));
     QVERIFY(!tree.contains(QStringLiteral("a/loop/")));
@@ -360,7 +360,7 @@ void TestSynchronizerSubfolders::unreadableFolderFailsAndTheRestIsCopied()
         outcome = synchronizeSets({treeSet(source, destination)}, settingsWithoutWarnings(), host);
     }
     ::chmod(QFile::encodeName(source + QStringLiteral("locked")).constData(), 0700);
-    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
     QCOMPARE(outcome.failures.size(), 1);
     QCOMPARE(outcome.failures.first().source, source + QStringLiteral("locked/"));
     QVERIFY2(outcome.failures.first().reason.contains(QStringLiteral("cannot be read")),
@@ -379,7 +379,7 @@ void TestSynchronizerSubfolders::fileWhereAFolderGoesFailsThatFolder()
     ScriptedSyncHost host;
     const SyncOutcome outcome =
         synchronizeSets({treeSet(source, destination)}, settingsWithoutWarnings(), host);
-    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
     QCOMPARE(outcome.failures.size(), 1);
     QCOMPARE(outcome.failures.first().destination, destination + QStringLiteral("a/"));
     QCOMPARE(SyncFolders::read(destination + QStringLiteral("a")), QByteArray("a file of the user's"));
@@ -397,7 +397,7 @@ void TestSynchronizerSubfolders::dryRunShowsTheTreeAndWritesNothing()
     RecordingPreview preview;
     const SyncOutcome outcome = synchronizeSets({treeSet(source, destination, {}, QStringLiteral("*.tmp"))},
                                                 settingsWithoutWarnings(), host, nullptr, &preview);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QCOMPARE(preview.failing, QStringList());
     QCOMPARE(preview.copies.size(), 6);
     QVERIFY(preview.copies.contains(source + QStringLiteral("a/b/two.txt -> ") + destination +
@@ -414,7 +414,7 @@ void TestSynchronizerSubfolders::progressCountsTheTreesFiles()
     const SyncOutcome outcome =
         synchronizeSets({treeSet(dirs.folder(QStringLiteral("src")), dirs.folder(QStringLiteral("dst")))},
                         settingsWithoutWarnings(), host);
-    QCOMPARE(outcome.code, Outcome::Success);
+    QCOMPARE(outcome.end.outcome, Outcome::Success);
     QVERIFY(!host.files.isEmpty());
     QCOMPARE(host.files.first(), qMakePair(0, 7));
     QCOMPARE(host.files.last(), qMakePair(7, 7));
@@ -436,7 +436,7 @@ void TestSynchronizerSubfolders::stopMidTreeLeavesNoTemporary()
     };
     const SyncOutcome outcome =
         synchronizeSets({treeSet(source, destination)}, settingsWithoutWarnings(), host, &stop);
-    QCOMPARE(outcome.code, Outcome::Cancelled);
+    QCOMPARE(outcome.end.outcome, Outcome::Cancelled);
     for (const QString &entry : treeOf(destination)) {
         QVERIFY2(!entry.section(QLatin1Char('/'), -1).startsWith(QLatin1Char('.')) ||
                      entry.startsWith(QStringLiteral(".cache")),

@@ -45,7 +45,7 @@ void TestUnansweredQuestion::skipsOnlyItsSet()
 
     const SyncOutcome outcome = synchronizeSets(sets, SettingsRecord(), host);
     QCOMPARE(host.questions.size(), 1);
-    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
     QCOMPARE(SyncFolders::entries(healthy), QStringList{QStringLiteral("two.txt")});
     QCOMPARE(host.values, (QList<int>{1, 2}));
     QCOMPARE(outcome.skippedSets.size(), 1);

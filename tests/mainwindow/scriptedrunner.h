@@ -28,7 +28,11 @@ public:
     ScriptedRunner() : m_state(std::make_shared<State>()) {}
 
     State &state() { return *m_state; }
-    void setOutcome(int code, const QList<FailedCopy> &failures = {}) { m_state->outcome = {code, failures}; }
+    // code: as the run history keeps it (0 success, 3 files failed, an error's number...).
+    void setOutcome(int code, const QList<FailedCopy> &failures = {})
+    {
+        m_state->outcome = {runEndOfHistoryCode(code), failures};
+    }
     void holdRuns() { m_state->hold = true; }
     void releaseRun() { m_state->released.release(); }
     bool waitUntilRunning() { return m_state->running.tryAcquire(1, 10000); }

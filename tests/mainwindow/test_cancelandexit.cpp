@@ -125,7 +125,7 @@ void TestCancelAndExit::cancelWaitsForTheAnswer()
         answers.questionOpen.acquire();
         sawCancel = host.cancelRequested();
         answers.gui.restoreGui();
-        state.outcome.code = sawCancel ? Outcome::Cancelled : Outcome::Success;
+        state.outcome.end.outcome = sawCancel ? Outcome::Cancelled : Outcome::Success;
     };
     Form1 &f = makeForm();
     QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);

@@ -19,15 +19,18 @@ void TestFailedNotices::oneNoticeCountsTheFailures_data()
     QTest::addColumn<QList<int>>("outcomes"); // of the scheduled runs, in order
     QTest::addColumn<int>("notices");
     QTest::addColumn<int>("counted"); // in the last notice; 0: no count shown
-    const QList<int> thirty(30, Outcome::DriveMissing);
+    const QList<int> thirty(30, historyCodeOf(Outcome::DriveMissing));
     QTest::newRow("30 failures in a row") << thirty << 30 << 30;
-    QTest::newRow("one failure: no count") << QList<int>{Outcome::DriveMissing} << 1 << 0;
+    QTest::newRow("one failure: no count") << QList<int>{historyCodeOf(Outcome::DriveMissing)} << 1 << 0;
     QTest::newRow("a success starts again")
-        << QList<int>{Outcome::DriveMissing, Outcome::FilesFailed, Outcome::Success, Outcome::DriveMissing,
-                      Outcome::WarningDeclined}
+        << QList<int>{historyCodeOf(Outcome::DriveMissing), historyCodeOf(Outcome::FilesFailed),
+                      historyCodeOf(Outcome::Success), historyCodeOf(Outcome::DriveMissing),
+                      historyCodeOf(Outcome::WarningDeclined)}
         << 4 << 2;
     QTest::newRow("a cancel counts neither way")
-        << QList<int>{Outcome::DriveMissing, Outcome::Cancelled, Outcome::NoSets} << 2 << 2;
+        << QList<int>{historyCodeOf(Outcome::DriveMissing), historyCodeOf(Outcome::Cancelled),
+                      historyCodeOf(Outcome::NoSets)}
+        << 2 << 2;
 }
 
 void TestFailedNotices::oneNoticeCountsTheFailures()

@@ -74,7 +74,7 @@ private slots:
         setMessageBoxService(&realBoxes);
         const auto restore = qScopeGuard([] { setMessageBoxService(nullptr); });
         gSettings.enabled = true;
-        run.setOutcome(Outcome::DriveMissing);
+        run.setOutcome(historyCodeOf(Outcome::DriveMissing));
         Form1 &f = makeForm();
         QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
         const WaitingBoxWatch watch;

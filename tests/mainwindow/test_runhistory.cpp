@@ -65,7 +65,8 @@ void TestRunHistory::runsAreKeptWithHowTheyStarted()
     gSyncSets = {documents()};
     gSettings.enabled = way == QLatin1String("schedule");
     gSettings.advanced.quickSync = true;
-    run.setOutcome(Outcome::FilesFailed, {{Source + "a.txt", Destination + "a.txt", "disk full"}});
+    run.setOutcome(historyCodeOf(Outcome::FilesFailed),
+                   {{Source + "a.txt", Destination + "a.txt", "disk full"}});
     run.state().outcome.files.copied = 3;
     run.state().outcome.sets = {
         {Source, Destination, false, QStringLiteral("1 file(s) not copied: disk full"), {}}};
@@ -89,7 +90,7 @@ void TestRunHistory::runsAreKeptWithHowTheyStarted()
     QCOMPARE(kept.trigger, trigger);
     QCOMPARE(kept.start, start);
     QCOMPARE(kept.end, start.addSecs(40));
-    QCOMPARE(kept.outcome, Outcome::FilesFailed);
+    QCOMPARE(kept.outcome, historyCodeOf(Outcome::FilesFailed));
     QCOMPARE(kept.copied, 3);
     QCOMPARE(kept.failed, 1);
     QCOMPARE(kept.failedFiles,
@@ -162,7 +163,7 @@ void TestRunHistory::historyWindowShowsSetsAndRuns()
     newer.end = start.addSecs(-3 * 3600);
     newer.trigger = RunTrigger::Schedule;
     newer.madeUp = true;
-    newer.outcome = Outcome::FilesFailed;
+    newer.outcome = historyCodeOf(Outcome::FilesFailed);
     newer.failed = 2;
     newer.failedFiles = {QStringLiteral("Could not copy x to y - full"),
                          QStringLiteral("Could not copy z to y - full")};

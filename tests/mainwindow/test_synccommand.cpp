@@ -310,7 +310,7 @@ void TestSyncCommand::progressReachesTheWindowWithoutFlooding()
 void TestSyncCommand::outcomeBoxHoldsNoLaterRun()
 {
     gSettings.enabled = true;
-    run.setOutcome(Outcome::DriveMissing);
+    run.setOutcome(historyCodeOf(Outcome::DriveMissing));
     Form1 &f = makeForm();
     QSignalSpy finished(&f.syncCommand(), &SyncCommand::finished);
     const QStringList texts{errorsMessage(), OutcomeBox::text(errorsMessage(), 2),
@@ -369,15 +369,20 @@ void TestSyncCommand::desktopNotification_data()
     QTest::addColumn<QString>("window"); // shown, hidden or minimized
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("notified");
-    QTest::newRow("scheduled, hidden, files failed") << true << "hidden" << int(Outcome::FilesFailed) << true;
+    QTest::newRow("scheduled, hidden, files failed")
+        << true << "hidden" << historyCodeOf(Outcome::FilesFailed) << true;
     QTest::newRow("scheduled, minimized, drive missing")
-        << true << "minimized" << int(Outcome::DriveMissing) << true;
+        << true << "minimized" << historyCodeOf(Outcome::DriveMissing) << true;
     QTest::newRow("scheduled, hidden, warning declined")
-        << true << "hidden" << int(Outcome::WarningDeclined) << true;
-    QTest::newRow("scheduled, hidden, success") << true << "hidden" << int(Outcome::Success) << false;
-    QTest::newRow("scheduled, hidden, cancelled") << true << "hidden" << int(Outcome::Cancelled) << false;
-    QTest::newRow("scheduled, shown, files failed") << true << "shown" << int(Outcome::FilesFailed) << false;
-    QTest::newRow("by hand, hidden, files failed") << false << "hidden" << int(Outcome::FilesFailed) << false;
+        << true << "hidden" << historyCodeOf(Outcome::WarningDeclined) << true;
+    QTest::newRow("scheduled, hidden, success")
+        << true << "hidden" << historyCodeOf(Outcome::Success) << false;
+    QTest::newRow("scheduled, hidden, cancelled")
+        << true << "hidden" << historyCodeOf(Outcome::Cancelled) << false;
+    QTest::newRow("scheduled, shown, files failed")
+        << true << "shown" << historyCodeOf(Outcome::FilesFailed) << false;
+    QTest::newRow("by hand, hidden, files failed")
+        << false << "hidden" << historyCodeOf(Outcome::FilesFailed) << false;
 }
 
 void TestSyncCommand::desktopNotification()
@@ -389,7 +394,7 @@ void TestSyncCommand::desktopNotification()
     gSettings.enabled = true;
     const QList<FailedCopy> failed{
         {QStringLiteral("/s/a"), QStringLiteral("/d/a"), QStringLiteral("Permission denied")}};
-    run.setOutcome(code, code == Outcome::FilesFailed ? failed : QList<FailedCopy>());
+    run.setOutcome(code, code == historyCodeOf(Outcome::FilesFailed) ? failed : QList<FailedCopy>());
     Form1 &f = makeForm();
     f.show();
     f.ShowForm1();
@@ -406,10 +411,10 @@ void TestSyncCommand::desktopNotification()
     QCOMPARE(notifications.size(), notified ? 1 : 0);
     if (notified) {
         QCOMPARE(notifications[0].first, QStringLiteral("Folvex: synchronization failed"));
-        QVERIFY2(
-            notifications[0].second.startsWith(outcomeReport(code).message.section(QLatin1Char('\r'), 0, 0)),
-            qPrintable(notifications[0].second));
-        if (code == Outcome::FilesFailed)
+        QVERIFY2(notifications[0].second.startsWith(
+                     outcomeReport(runEndOfHistoryCode(code)).message.section(QLatin1Char('\r'), 0, 0)),
+                 qPrintable(notifications[0].second));
+        if (code == historyCodeOf(Outcome::FilesFailed))
             QVERIFY(notifications[0].second.endsWith(QStringLiteral("1 file(s) not copied.")));
     }
 }
@@ -418,9 +423,9 @@ void TestSyncCommand::noSetsBoxLeadsToTheSets_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("offered");
-    QTest::newRow("no sets: offered") << Outcome::NoSets << true;
-    QTest::newRow("errors: not offered") << Outcome::DriveMissing << false;
-    QTest::newRow("declined: not offered") << Outcome::WarningDeclined << false;
+    QTest::newRow("no sets: offered") << historyCodeOf(Outcome::NoSets) << true;
+    QTest::newRow("errors: not offered") << historyCodeOf(Outcome::DriveMissing) << false;
+    QTest::newRow("declined: not offered") << historyCodeOf(Outcome::WarningDeclined) << false;
 }
 
 void TestSyncCommand::noSetsBoxLeadsToTheSets()
@@ -436,7 +441,7 @@ void TestSyncCommand::noSetsBoxLeadsToTheSets()
     const QList<ScriptedMessageBoxes::Shown> shown = boxes->shown();
     QCOMPARE(shown.size(), 1);
     // The text stays as it was; the button beside OK is new.
-    QCOMPARE(shown[0].text, outcomeReport(code).message);
+    QCOMPARE(shown[0].text, outcomeReport(runEndOfHistoryCode(code)).message);
     QCOMPARE(shown[0].action, offered ? SyncCommand::setsActionCaption() : QString());
     boxes->pressAction(shown[0].key);
     QCOMPARE(requested.count(), offered ? 1 : 0);

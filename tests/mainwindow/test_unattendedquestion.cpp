@@ -105,14 +105,14 @@ void TestUnattendedQuestion::questionWaitsAtMostTheLimit()
     if (!givesUp) {
         QVERIFY(heldLong);
         QCOMPARE(boxes->withdrawnCount(), 0);
-        QCOMPARE(outcome.code, Outcome::WarningDeclined);
+        QCOMPARE(outcome.end.outcome, Outcome::WarningDeclined);
         QVERIFY(!QFile::exists(healthyCopy));
         return;
     }
 
     // Set 1 is left out and named; set 2 is copied.
     QCOMPARE(boxes->withdrawnCount(), 1);
-    QCOMPARE(outcome.code, Outcome::FilesFailed);
+    QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
     QVERIFY(QFile::exists(healthyCopy));
     QVERIFY(!QDir(folders->path() + QStringLiteral("/unplugged")).exists());
     QCOMPARE(outcome.skippedSets.size(), 1);

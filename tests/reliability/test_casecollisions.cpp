@@ -64,11 +64,11 @@ private slots:
             const SyncOutcome outcome =
                 synchronizeSets(sets, settings, host, nullptr, dryRun ? &preview : nullptr);
             if (!ignoresCase || revisions) {
-                QCOMPARE(outcome.code, Outcome::Success);
+                QCOMPARE(outcome.end.outcome, Outcome::Success);
                 QCOMPARE(outcome.files.copied + outcome.files.unchanged, 3);
                 continue;
             }
-            QCOMPARE(outcome.code, Outcome::FilesFailed);
+            QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
             QCOMPARE(outcome.failures.size(), 2);
             for (const FailedCopy &failure : outcome.failures) {
                 const bool isUpper = failure.source == upper;
@@ -142,7 +142,7 @@ private slots:
         RecordingPreview preview;
         QCOMPARE(synchronizeSets({set}, settings, host, nullptr, &preview).removedRevisions, removed);
         const SyncOutcome outcome = synchronizeSets({set}, settings, host);
-        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.end.outcome, Outcome::Success);
         QCOMPARE(outcome.removedRevisions, removed);
         const QStringList entries =
             SyncFolders::entries(destination).filter(QStringLiteral(".t"), Qt::CaseInsensitive);

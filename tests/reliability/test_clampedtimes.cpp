@@ -157,7 +157,7 @@ private slots:
         ScriptedSyncHost host;
 
         const SyncOutcome first = synchronizeSets(sets, settings, host);
-        QCOMPARE(first.code, Outcome::Success);
+        QCOMPARE(first.end.outcome, Outcome::Success);
         QCOMPARE(first.files.copied, 1);
         // exfat-fuse writes the copy's time out when it is unmounted, as a stick pulled out.
         QVERIFY2(mount.remount(), qPrintable(mount.lastError()));
@@ -165,11 +165,11 @@ private slots:
         QCOMPARE(modifiedSeconds(copy), clampedTo);
 
         RecordingPreview preview;
-        QCOMPARE(synchronizeSets(sets, settings, host, nullptr, &preview).code, Outcome::Success);
+        QCOMPARE(synchronizeSets(sets, settings, host, nullptr, &preview).end.outcome, Outcome::Success);
         QCOMPARE(preview.copies, QStringList());
         for (int run = 2; run <= 3; ++run) {
             const SyncOutcome again = synchronizeSets(sets, settings, host);
-            QCOMPARE(again.code, Outcome::Success);
+            QCOMPARE(again.end.outcome, Outcome::Success);
             QCOMPARE(again.files.copied, 0);
             QCOMPARE(again.files.unchanged, 1);
         }

@@ -221,14 +221,14 @@ private slots:
 
         ScriptedSyncHost firstHost;
         const SyncOutcome first = synchronizeSets(sets, settings, firstHost);
-        QCOMPARE(first.code, Outcome::Success);
+        QCOMPARE(first.end.outcome, Outcome::Success);
         QVERIFY(first.failures.isEmpty());
         QCOMPARE(first.files.copied, 1);
         QCOMPARE(SyncFolders::read(mount.folder() + QStringLiteral("report.txt")), QByteArray("report"));
 
         ScriptedSyncHost secondHost;
         const SyncOutcome second = synchronizeSets(sets, settings, secondHost);
-        QCOMPARE(second.code, Outcome::Success);
+        QCOMPARE(second.end.outcome, Outcome::Success);
         QCOMPARE(second.files.copied, 0);
         QCOMPARE(second.files.unchanged, 1);
     }
@@ -270,12 +270,12 @@ private slots:
 
         QCOMPARE(readRawFile(nativePath(destination + QStringLiteral("good.txt"))), QByteArray("good"));
         if (taken) {
-            QCOMPARE(outcome.code, Outcome::Success);
+            QCOMPARE(outcome.end.outcome, Outcome::Success);
             QVERIFY(outcome.failures.isEmpty());
             QCOMPARE(readRawFile(nativePath(destination) + badName), QByteArray("bad name"));
             return;
         }
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QCOMPARE(outcome.failures.size(), 1);
         const FailedCopy &failure = outcome.failures.first();
         QCOMPARE(nativePath(failure.source), nativePath(source) + badName);

@@ -98,7 +98,7 @@ void TestDestinationTimes::secondRunCopiesOnlyChanges()
 
     ScriptedSyncHost host;
     const SyncOutcome first = synchronizeSets(sets, settings, host);
-    QCOMPARE(first.code, Outcome::Success);
+    QCOMPARE(first.end.outcome, Outcome::Success);
     QCOMPARE(first.files.copied, 1);
     // The copy keeps the source's time as far as the file system can (FAT to two seconds),
     // also where putting it in place by a rename gave it another (fusefat does).
@@ -123,7 +123,7 @@ void TestDestinationTimes::secondRunCopiesOnlyChanges()
     }
     }
     const SyncOutcome second = synchronizeSets(sets, settings, host);
-    QCOMPARE(second.code, Outcome::Success);
+    QCOMPARE(second.end.outcome, Outcome::Success);
     QCOMPARE(second.files.copied, copiedAgain ? 1 : 0);
     QCOMPARE(second.files.unchanged, copiedAgain ? 0 : 1);
     QCOMPARE(SyncFolders::read(copy), SyncFolders::read(source));

@@ -206,7 +206,7 @@ private slots:
         asking.warnDestinationNotFound = true;
         ScriptedSyncHost host; // answers No to every question
         RunState history;
-        QCOMPARE(runAndLearn(set, asking, host, history).code, Outcome::Success);
+        QCOMPARE(runAndLearn(set, asking, host, history).end.outcome, Outcome::Success);
         const FileSystemIdentity first = history.sets.first().fileSystem;
         const dev_t firstDevice = deviceOf(drive.folder());
 
@@ -221,13 +221,13 @@ private slots:
         dirs.file(QStringLiteral("src/b.txt"), "beta");
         const SyncOutcome again = runAndLearn(set, asking, host, history);
         QCOMPARE(host.questions, QStringList());
-        QCOMPARE(again.code, Outcome::Success);
+        QCOMPARE(again.end.outcome, Outcome::Success);
         QCOMPARE(SyncFolders::read(drive.folder() + QStringLiteral("b.txt")), QByteArray("beta"));
 
         // Formatted again: asked about, and declined; with the warning off, refused.
         QVERIFY2(drive.unmount() && drive.format() && drive.mount(), qPrintable(drive.lastError()));
         const SyncOutcome declined = runAndLearn(set, asking, host, history);
-        QCOMPARE(declined.code, Outcome::WarningDeclined);
+        QCOMPARE(declined.end.outcome, Outcome::WarningDeclined);
         QCOMPARE(host.questions, QStringList{destinationQuestionText(set.destination)});
         const QString now = fileSystemIdentityOf(drive.folder()).uuid;
         QVERIFY2(!first.uuid.isEmpty() && !now.isEmpty() && now != first.uuid,
@@ -236,7 +236,7 @@ private slots:
         QVERIFY2(declined.sets.first().failureReason.contains(reason),
                  qPrintable(declined.sets.first().failureReason));
         const SyncOutcome refused = runAndLearn(set, settingsWithoutWarnings(), host, history);
-        QCOMPARE(refused.code, Outcome::FilesFailed);
+        QCOMPARE(refused.end.outcome, Outcome::FilesFailed);
         QCOMPARE(refused.failures.size(), 1);
         QVERIFY2(refused.failures.first().reason.contains(reason),
                  qPrintable(refused.failures.first().reason));

@@ -105,8 +105,8 @@ private slots:
         const SyncOutcome done = synchronizeSets(sets, settingsWithoutWarnings(), runHost);
 
         QVERIFY2(runHost.errors.isEmpty(), qPrintable(runHost.errors.value(0).description));
-        QCOMPARE(done.code, fails ? Outcome::FilesFailed : Outcome::Success);
-        QCOMPARE(previewed.code, done.code);
+        QCOMPARE(done.end.outcome, fails ? Outcome::FilesFailed : Outcome::Success);
+        QCOMPARE(previewed.end.outcome, done.end.outcome);
         QCOMPARE(failedDestinations(previewed), failedDestinations(done));
         QCOMPARE(previewed.files.copied, done.files.copied);
         if (obstacle == Obstacle::RevisionNamesInOtherCase) {

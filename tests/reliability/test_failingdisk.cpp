@@ -100,7 +100,7 @@ private slots:
         ScriptedSyncHost host;
         const SyncOutcome outcome = synchronizeSets(sets, settingsWithoutWarnings(), host);
 
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QCOMPARE(host.sources.size(), names.size());
         QStringList failed;
         for (const FailedCopy &failure : outcome.failures) {
@@ -145,7 +145,7 @@ private slots:
         for (const int copied : {1, 0}) {
             ScriptedSyncHost host;
             const SyncOutcome outcome = synchronizeSets(sets, settings, host);
-            QCOMPARE(outcome.code, Outcome::Success);
+            QCOMPARE(outcome.end.outcome, Outcome::Success);
             QCOMPARE(outcome.files.copied, copied);
             QCOMPARE(outcome.files.unchanged, 1 - copied);
         }
@@ -197,7 +197,7 @@ private slots:
             {makeSet(dirs.folder(QStringLiteral("src")), disk.folder())}, settingsWithoutWarnings(), host);
 
         QVERIFY(othersFlushFailed);
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QCOMPARE(outcome.failures.size(), names.size());
         QCOMPARE(outcome.files.copied, 0);
     }

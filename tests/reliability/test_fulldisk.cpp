@@ -82,7 +82,7 @@ private slots:
         writeGeneration(source, 1);
         const QList<SyncSet> sets{makeSet(source, destination)};
         ScriptedSyncHost first;
-        QCOMPARE(synchronizeSets(sets, settingsWithoutWarnings(), first).code, Outcome::Success);
+        QCOMPARE(synchronizeSets(sets, settingsWithoutWarnings(), first).end.outcome, Outcome::Success);
 
         writeGeneration(source, 2);
         if (exhausted == Exhausted::Space)
@@ -92,7 +92,7 @@ private slots:
 
         ScriptedSyncHost host;
         const SyncOutcome outcome = synchronizeSets(sets, settingsWithoutWarnings(), host);
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QStringList failed;
         for (const FailedCopy &failure : outcome.failures) {
             failed.append(failure.destination);
@@ -111,7 +111,7 @@ private slots:
              QDir(mount.folder()).entryList({QStringLiteral("filler-*")}, QDir::Files))
             QVERIFY(QFile::remove(mount.folder() + filler));
         ScriptedSyncHost after;
-        QCOMPARE(synchronizeSets(sets, settingsWithoutWarnings(), after).code, Outcome::Success);
+        QCOMPARE(synchronizeSets(sets, settingsWithoutWarnings(), after).end.outcome, Outcome::Success);
         for (const QString &name : names)
             QCOMPARE(SyncFolders::read(destination + name), content(name, 2));
         QCOMPARE(SyncFolders::entries(destination), names);
@@ -143,7 +143,7 @@ private slots:
         ScriptedSyncHost host;
         const SyncOutcome outcome =
             synchronizeSets({makeSet(source, destination + QStringLiteral("a.bin"))}, settings, host);
-        QCOMPARE(outcome.code, Outcome::WarningDeclined);
+        QCOMPARE(outcome.end.outcome, Outcome::WarningDeclined);
         QCOMPARE(host.questions, QStringList{spaceQuestionText(destination + QStringLiteral("a.bin"))});
     }
 };

@@ -123,7 +123,7 @@ private slots:
             synchronizeSets({makeSet(source, destination)}, settingsWithoutWarnings(), host);
         FaultInjection::disable(point.constData());
 
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QCOMPARE(outcome.failures.size(), 1);
         QCOMPARE(outcome.failures.first().source, source + failing);
         QCOMPARE(outcome.failures.first().destination, destination + failing);
@@ -148,7 +148,7 @@ private slots:
             synchronizeSets({makeSet(folders.source, folders.destination)}, settingsWithoutWarnings(), host);
         FaultInjection::disable("posix/io/dir/rename");
 
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QCOMPARE(outcome.failures.size(), names.size());
         for (qsizetype i = 0; i < names.size(); ++i) {
             QCOMPARE(outcome.failures.at(i).destination, folders.destination + names.at(i));
@@ -167,15 +167,15 @@ private slots:
     void failingFolderReadsStopTheRun_data()
     {
         QTest::addColumn<bool>("goOn");
-        QTest::addColumn<int>("outcome");
-        QTest::newRow("answer No to the drive error") << false << Outcome::DriveCheckDeclined;
-        QTest::newRow("answer Yes to the drive error") << true << int(ErrorNumber::DeviceIo);
+        QTest::addColumn<RunEnd>("outcome");
+        QTest::newRow("answer No to the drive error") << false << RunEnd(Outcome::DriveCheckDeclined);
+        QTest::newRow("answer Yes to the drive error") << true << RunEnd::failed(ErrorNumber::DeviceIo);
     }
     void failingFolderReadsStopTheRun()
     {
         SKIP_UNLESS_FAULTS_INJECTABLE();
         QFETCH(bool, goOn);
-        QFETCH(int, outcome);
+        QFETCH(RunEnd, outcome);
         const CopiedFolders folders;
         const QString &source = folders.source;
         const QString &destination = folders.destination;
@@ -187,7 +187,7 @@ private slots:
             FaultInjection::enable("posix/io/dir/readdir", EIO);
             result = synchronizeSets({makeSet(source, destination)}, settingsWithoutWarnings(), host);
         }
-        QCOMPARE(result.code, outcome);
+        QCOMPARE(result.end, outcome);
         QCOMPARE(host.questions, QStringList{driveErrorQuestionText});
         QCOMPARE(host.errors.size(), goOn ? 1 : 0);
         QVERIFY(host.sources.isEmpty());
@@ -249,7 +249,7 @@ private slots:
         FaultInjection::disable("posix/io/dir/unlink");
 
         QVERIFY2(outcome.failures.isEmpty(), qPrintable(outcome.failures.value(0).reason));
-        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.end.outcome, Outcome::Success);
         QCOMPARE(outcome.failedRemovals.size(), names.size());
         QVERIFY(outcome.failedRemovals.first().reason.contains(reasonText(EPERM)));
         QCOMPARE(outcome.sets.size(), 1);

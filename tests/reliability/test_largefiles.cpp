@@ -75,7 +75,7 @@ private slots:
         ScriptedSyncHost host;
 
         RecordingPreview preview;
-        const int foreseen = synchronizeSets({set}, settings, host, nullptr, &preview).code;
+        const Outcome foreseen = synchronizeSets({set}, settings, host, nullptr, &preview).end.outcome;
         if (!refused) {
             // The image is far smaller than the file: the run stops at the room it needs.
             QVERIFY(!preview.failingReasons.contains(TooLarge + filmCopy));
@@ -90,7 +90,7 @@ private slots:
 
         const SyncOutcome outcome = synchronizeSets({set}, settings, host);
         QCOMPARE(host.questions, QStringList());
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QCOMPARE(outcome.failures.size(), 1);
         QCOMPARE(outcome.failures.first().reason, TooLarge + filmCopy);
         QCOMPARE(outcome.files.copied, shape == SetShape::File ? 0 : 1);

@@ -153,7 +153,7 @@ private slots:
         const QList<SyncSet> sets{makeSet(dirs.folder(QStringLiteral("source")), backup),
                                   makeSet(single, mount.folder() + QStringLiteral("single.txt"))};
         ScriptedSyncHost host;
-        QCOMPARE(synchronizeSets(sets, settingsWithoutWarnings(), host).code, Outcome::Success);
+        QCOMPARE(synchronizeSets(sets, settingsWithoutWarnings(), host).end.outcome, Outcome::Success);
 
         PowerCut cut(mount);
         QVERIFY2(cut.cutAndRestart(), qPrintable(mount.lastError()));
@@ -263,7 +263,7 @@ private slots:
                 clock.start();
                 const SyncOutcome outcome = synchronizeSets(sets, settingsWithoutWarnings(), host);
                 runMicroseconds = qMax<qint64>(clock.nsecsElapsed() / 1000, 1000);
-                QCOMPARE(outcome.code, Outcome::Success);
+                QCOMPARE(outcome.end.outcome, Outcome::Success);
                 QStringList expected = tree.leftOutLines();
                 QStringList named = leftOutLines(outcome);
                 expected.sort();

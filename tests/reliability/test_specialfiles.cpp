@@ -28,7 +28,7 @@ enum class Special {
 
 // What a run over a folder with a.txt, b.txt and c.txt and the special entry ends with.
 struct Expected {
-    int outcome = Outcome::Success;
+    Outcome outcome = Outcome::Success;
     QStringList failed;      // file names whose copies fail
     QStringList destination; // every entry of the destination folder afterwards
     QStringList copiedWhole; // copies that must hold their source's bytes
@@ -193,7 +193,7 @@ private slots:
         SyncOutcome outcome;
         QVERIFY2(guarded.run({makeSet(source, destination)}, host, outcome), "the run hung");
 
-        QCOMPARE(outcome.code, expected.outcome);
+        QCOMPARE(outcome.end.outcome, expected.outcome);
         QStringList failed;
         for (const FailedCopy &failure : outcome.failures)
             failed.append(fileNameOf(failure.source));
@@ -263,7 +263,7 @@ private slots:
             QCOMPARE(identityOf(source + name), before.value(name));
         // However it is spelled, a set that copies a folder into itself copies nothing: with
         // revisions it would add a numbered copy of every file at every run.
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QCOMPARE(outcome.failures.size(), 1);
         QVERIFY2(outcome.failures.first().reason.startsWith(
                      QStringLiteral("The source and destination folders are the same folder")),
@@ -298,10 +298,10 @@ private slots:
         QCOMPARE(identityOf(source), before);
         if (hardLink) {
             // Replacing the name would be harmless, but the copy over itself is refused.
-            QCOMPARE(outcome.code, Outcome::FilesFailed);
+            QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         } else {
             // The link is replaced by a copy of its own; what it pointed to is not written.
-            QCOMPARE(outcome.code, Outcome::Success);
+            QCOMPARE(outcome.end.outcome, Outcome::Success);
             QVERIFY(isRegularFile(destination));
             QCOMPARE(SyncFolders::read(destination), QByteArray("the only copy"));
         }

@@ -80,7 +80,7 @@ private slots:
             synchronizeSets({makeSet(dirs.folder(QStringLiteral("src")), destination, true)},
                             settingsWithoutWarnings(), host);
 
-        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.end.outcome, Outcome::Success);
         QVERIFY(outcome.failures.isEmpty());
         for (const QString &name : existing)
             QCOMPARE(SyncFolders::read(destination + name), "earlier " + name.toUtf8());
@@ -123,7 +123,7 @@ private slots:
         ScriptedSyncHost host;
         const SyncOutcome outcome = synchronizeSets({set}, settingsWithoutWarnings(), host);
 
-        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.end.outcome, Outcome::Success);
         QVERIFY(outcome.failures.isEmpty());
         QStringList entries = SyncFolders::entries(destination);
         entries.removeAll(QStringLiteral("lost+found"));
@@ -182,7 +182,7 @@ private slots:
             synchronizeSets({makeSet(dirs.folder(QStringLiteral("src")), destination, revisions)},
                             settingsWithoutWarnings(), host);
 
-        QCOMPARE(outcome.code, Outcome::FilesFailed);
+        QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QCOMPARE(outcome.failures.size(), 1);
         const FailedCopy failure = outcome.failures.first();
         QCOMPARE(failure.source, refused);

@@ -151,9 +151,11 @@ private slots:
         ScriptedSyncHost host;
         const SyncOutcome outcome = synchronizeSets(sets, settingsWithoutWarnings(), host);
 
-        const int expectedCode = twinsFail || !refused.isEmpty() ? Outcome::FilesFailed : Outcome::Success;
-        QCOMPARE(outcome.code, expectedCode);
-        QCOMPARE(previewed.code, twinsFail || refusalForeseen ? Outcome::FilesFailed : Outcome::Success);
+        const Outcome expectedCode =
+            twinsFail || !refused.isEmpty() ? Outcome::FilesFailed : Outcome::Success;
+        QCOMPARE(outcome.end.outcome, expectedCode);
+        QCOMPARE(previewed.end.outcome,
+                 twinsFail || refusalForeseen ? Outcome::FilesFailed : Outcome::Success);
         QCOMPARE(outcome.failures.size(), (twinsFail ? 2 : 0) + (refused.isEmpty() ? 0 : 1));
         if (!refused.isEmpty()) {
             const FailedCopy *failure = failureAt(outcome, destination + refused + QLatin1Char('/'));
@@ -210,7 +212,7 @@ private slots:
         const SyncOutcome outcome =
             synchronizeSets({treeSet(source, destination)}, settingsWithoutWarnings(), host);
 
-        QCOMPARE(outcome.code, Outcome::Success);
+        QCOMPARE(outcome.end.outcome, Outcome::Success);
         QCOMPARE(filesBelow(destination), QStringList{QStringLiteral("a/x.txt")});
         QVERIFY(!QFileInfo::exists(destination + QStringLiteral("a/disk")));
         QCOMPARE(outcome.notEntered.size(), 1);
@@ -252,12 +254,12 @@ private slots:
 
         if (!asked) {
             QCOMPARE(host.questions, QStringList());
-            QCOMPARE(outcome.code, Outcome::Success);
+            QCOMPARE(outcome.end.outcome, Outcome::Success);
             QCOMPARE(filesBelow(destination).size(), 4);
             return;
         }
         QCOMPARE(host.questions, QStringList{spaceQuestionText(destination)});
-        QCOMPARE(outcome.code, Outcome::WarningDeclined);
+        QCOMPARE(outcome.end.outcome, Outcome::WarningDeclined);
         QCOMPARE(filesBelow(destination), QStringList());
     }
 

@@ -8,19 +8,41 @@
 
 #include <utility>
 
-// Outcome codes of a synchronization run; any other value is the number of the run-time
-// error that stopped it.
-namespace Outcome {
-constexpr int Success = 0;
-constexpr int Cancelled = 1;
-constexpr int NoSets = 2;
-// every set was processed or skipped, but some files could not be copied or some sets were
-// skipped because their sources could not be found
-constexpr int FilesFailed = 3;
-constexpr int WarningDeclined = -1;
-constexpr int DriveCheckDeclined = -2;
-constexpr int DriveMissing = -3;
-} // namespace Outcome
+// How a synchronization run ended.
+enum class Outcome {
+    Success,
+    Cancelled,
+    NoSets,
+    // every set was processed or skipped, but some files could not be copied or some sets
+    // were skipped because their sources could not be found
+    FilesFailed,
+    WarningDeclined,
+    DriveCheckDeclined,
+    DriveMissing,
+    Failed, // a run-time error stopped the run: RunEnd::errorNumber tells which
+};
+
+// How a run, or the processing of one set, ended: Outcome::Success after a set lets the run
+// go on with the next one.
+struct RunEnd {
+    RunEnd(Outcome how = Outcome::Success) : outcome(how) {}
+    static RunEnd failed(int number)
+    {
+        RunEnd end(Outcome::Failed);
+        end.errorNumber = number;
+        return end;
+    }
+    bool goesOn() const { return outcome == Outcome::Success; }
+    friend bool operator==(const RunEnd &, const RunEnd &) = default;
+
+    Outcome outcome;
+    int errorNumber = 0; // of Outcome::Failed
+};
+
+// The number the run history keeps for an outcome: 0 success, 1 cancelled, 2 no sets, 3 files
+// failed, -1 to -3 the questions declined and the missing drive, else the error's number.
+int historyCodeOf(const RunEnd &end);
+RunEnd runEndOfHistoryCode(int code);
 
 // A copy that failed: the run goes on with the next file and reports these at the end.
 struct FailedCopy {
@@ -39,14 +61,14 @@ struct SkippedSet {
     bool unanswered = false; // reason is the question nobody answered
 };
 
-// How many files a run copied, and how many it left alone because their copies were the
-// same already.
 // A folder a run left alone, and why.
 struct FolderLeftOut {
     QString path;
     QString reason;
 };
 
+// How many files a run copied, and how many it left alone because their copies were the
+// same already.
 struct FileCounts {
     int copied = 0;
     int unchanged = 0;
@@ -54,11 +76,11 @@ struct FileCounts {
 
 struct SyncOutcome {
     SyncOutcome() = default;
-    SyncOutcome(int outcomeCode, QList<FailedCopy> failedCopies)
-        : code(outcomeCode), failures(std::move(failedCopies))
+    SyncOutcome(RunEnd runEnd, QList<FailedCopy> failedCopies)
+        : end(runEnd), failures(std::move(failedCopies))
     {}
 
-    int code = Outcome::Success;
+    RunEnd end;
     QList<FailedCopy> failures;
     QList<SkippedSet> skippedSets;
     bool changedOnly = false; // the run compared files with their copies

@@ -56,32 +56,33 @@ bool Run::ask(const QString &question)
         const QString asked = QString(question)
                                   .remove(QStringLiteral("\r\n\r\nContinue with synchronization?"))
                                   .replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" "));
-        m_skipped.append({m_setNumber, m_setSource, asked, true});
+        m_ledger.skipSet({m_setNumber, m_setSource, asked, true});
         m_endReason = QStringLiteral("Skipped: nobody answered in time - ") + m_endReason;
         m_setSkipped = true;
     }
     return answer == WarningAnswer::Yes;
 }
 
-SetRunFacts Run::factsOf(const SyncSet &set, int code, qsizetype failures) const
+SetRunFacts Run::factsOf(const SyncSet &set, const RunEnd &end, qsizetype failures) const
 {
     SetRunFacts facts{set.source, set.destination, false, QString(), {}};
     if (failures > 0) {
         facts.failureReason =
-            QStringLiteral("%1 file(s) not copied: %2").arg(failures).arg(m_failures.last().reason);
+            QStringLiteral("%1 file(s) not copied: %2").arg(failures).arg(m_ledger.lastFailureReason());
     } else if (m_setSkipped) {
         facts.failureReason = m_endReason;
-    } else if (code == Outcome::Success) {
+    } else if (end.outcome == Outcome::Success) {
         facts.complete = true;
         facts.fileSystem = m_fileSystem;
-    } else if (code != Outcome::Cancelled) {
-        facts.failureReason = m_endReason.isEmpty() ? QStringLiteral("Error %1").arg(code) : m_endReason;
+    } else if (end.outcome != Outcome::Cancelled) {
+        facts.failureReason =
+            m_endReason.isEmpty() ? QStringLiteral("Error %1").arg(historyCodeOf(end)) : m_endReason;
     }
     return facts;
 }
 
-std::optional<int> Run::checkSource(int number, const SyncSet &set, QList<ListedFile> &listing,
-                                    RunError &listingError)
+SetVerdict Run::checkSource(int number, const SyncSet &set, QList<ListedFile> &listing,
+                            RunError &listingError)
 {
     bool exists = false;
     if (namesFolder(set.source)) {
@@ -93,7 +94,7 @@ std::optional<int> Run::checkSource(int number, const SyncSet &set, QList<Listed
         exists = existsAsNormalFile(set.source);
     }
     if (exists || !m_settings.warnSourceNotFound)
-        return std::nullopt;
+        return SetVerdict::goOn();
     if (!ask(sourceQuestion(set.source)))
         return declined(Outcome::WarningDeclined);
     // Going on means going on with the other sets: a source still not there when the user
@@ -107,19 +108,19 @@ std::optional<int> Run::checkSource(int number, const SyncSet &set, QList<Listed
         missing = regularFileSize(set.source, size);
     }
     if (!missing.isError())
-        return std::nullopt;
-    m_skipped.append({number, set.source, missing.description});
+        return SetVerdict::goOn();
+    m_ledger.skipSet({number, set.source, missing.description});
     m_endReason = QStringLiteral("Skipped: the source cannot be found (%1)").arg(missing.description);
     m_setSkipped = true;
-    return Outcome::Success;
+    return SetVerdict::leaveOut();
 }
 
-std::optional<int> Run::checkDrive(const SyncSet &set, const QString &destination)
+SetVerdict Run::checkDrive(const SyncSet &set, const QString &destination)
 {
     const int status = getDiskDriveStatus(destination);
     if (status == -1) {
         m_endReason = QStringLiteral("The destination names no drive");
-        return Outcome::DriveMissing;
+        return SetVerdict::endRun(Outcome::DriveMissing);
     }
     if (status == 1) {
         if (m_settings.warnDestinationNotFound && !ask(destinationQuestion(set.destination)))
@@ -129,14 +130,14 @@ std::optional<int> Run::checkDrive(const SyncSet &set, const QString &destinatio
     } else if (status == 0) {
         return checkSameDrive(set, destination);
     }
-    return std::nullopt;
+    return SetVerdict::goOn();
 }
 
 // A destination folder that exists may still not be on the set's disk: the empty mount
 // point of a disk that is not plugged in lies on the system disk. It counts as a disk that
 // could not be located; Yes to the question means the user moved the destination, and its
 // new file system is remembered after the next complete copy.
-std::optional<int> Run::checkSameDrive(const SyncSet &set, const QString &destination)
+SetVerdict Run::checkSameDrive(const SyncSet &set, const QString &destination)
 {
     const QString folder = folderOf(destination);
     m_fileSystem = fileSystemIdentityOf(folder);
@@ -145,7 +146,7 @@ std::optional<int> Run::checkSameDrive(const SyncSet &set, const QString &destin
         destinationDriveMismatch(folder, history ? history->fileSystem : FileSystemIdentity(), m_fileSystem,
                                  unmountedFstabMountPoint(folder));
     if (mismatch.isEmpty())
-        return std::nullopt;
+        return SetVerdict::goOn();
     if (!m_settings.warnDestinationNotFound) {
         m_refusal = mismatch;
     } else if (!ask(destinationQuestion(set.destination))) {
@@ -157,15 +158,15 @@ std::optional<int> Run::checkSameDrive(const SyncSet &set, const QString &destin
         m_refusal =
             mismatch + QStringLiteral("; a Yes given in advance does not confirm a moved destination");
     }
-    return std::nullopt;
+    return SetVerdict::goOn();
 }
 
-std::optional<int> Run::checkSpace(const SyncSet &set, const QString &destination, qint64 spaceNeeded)
+SetVerdict Run::checkSpace(const SyncSet &set, const QString &destination, qint64 spaceNeeded)
 {
     const qint64 free = freeDiskBytes(destination);
     if (free < spaceNeeded && m_settings.warnDestinationFull && !ask(spaceQuestion(set.destination)))
         return declined(Outcome::WarningDeclined);
-    return std::nullopt;
+    return SetVerdict::goOn();
 }
 
 } // namespace syncrun

@@ -7,6 +7,17 @@
 
 namespace syncrun {
 
+namespace {
+
+QString fileTooLargeText(qint64 largest, const QString &destination)
+{
+    return QStringLiteral("the file system of the destination holds no file larger than %1 bytes: %2")
+        .arg(largest)
+        .arg(destination);
+}
+
+} // namespace
+
 // A file source is left out when its destination is the same already.
 void Run::leaveOutUnchangedFile(SetPlan &plan)
 {
@@ -60,11 +71,24 @@ void Run::refuseFilesTooLarge(SetPlan &plan, const QString &probed)
     }
 }
 
-int Run::processSet(int number, const SyncSet &set)
+// Copies whose flush failed in an earlier run are made again, whatever the comparison says.
+void Run::copyUnsettledAgain(SetPlan &plan) const
+{
+    if (m_unsettled.isEmpty())
+        return;
+    for (qsizetype i = 0; i < plan.unchanged.size();) {
+        if (m_unsettled.contains(plan.unchanged.at(i).destination))
+            plan.jobs.append(plan.unchanged.takeAt(i));
+        else
+            ++i;
+    }
+}
+
+RunEnd Run::processSet(int number, const SyncSet &set)
 {
     m_asked = false;
     m_rules = retentionRulesOf(set);
-    m_outcome.revisionRules = m_outcome.revisionRules || m_rules.isOn();
+    m_ledger.noteRevisionRules(m_rules.isOn());
     m_endReason.clear();
     m_setSkipped = false;
     m_setNumber = number;
@@ -81,21 +105,21 @@ int Run::processSet(int number, const SyncSet &set)
         const QString overlap =
             folderOverlapReason(set.source, folderSetDestination(set.destination), set.includeSubfolders);
         if (!overlap.isEmpty()) {
-            m_failures.append({set.source, set.destination, overlap});
+            m_ledger.fail(set.source, set.destination, overlap);
             return Outcome::Success;
         }
     }
     QList<ListedFile> listing;
     RunError listingError;
-    if (const auto end = checkSource(number, set, listing, listingError))
-        return *end;
+    if (const SetVerdict verdict = checkSource(number, set, listing, listingError); !verdict.goesOn())
+        return verdict.end();
     const QString destination = folderSource ? folderSetDestination(set.destination) : set.destination;
-    if (const auto end = checkDrive(set, destination))
-        return *end;
+    if (const SetVerdict verdict = checkDrive(set, destination); !verdict.goesOn())
+        return verdict.end();
     if (stopping())
         return Outcome::Cancelled;
     if (!m_refusal.isEmpty()) {
-        m_failures.append({set.source, set.destination, m_refusal});
+        m_ledger.fail(set.source, set.destination, m_refusal);
         return Outcome::Success;
     }
     // The chosen folders are taken as they are once the questions are answered (a drive
@@ -110,32 +134,46 @@ int Run::processSet(int number, const SyncSet &set)
             listingError = listSourceFolder(set.source, listing, &m_topLeftOut);
         if (listingError.isError()) {
             m_host.reportError(listingError);
-            return listingError.number;
+            return RunEnd::failed(listingError.number);
         }
-        tellLeftOut(set.source, m_topLeftOut);
+        m_ledger.leaveOut(set.source, m_topLeftOut);
         if (set.includeSubfolders)
             return processTree(number, set, destination, std::move(listing));
-        // The listing goes as soon as it is filtered.
-        QList<ListedFile> chosen =
-            filterListing(std::exchange(listing, {}), set.inclusionFilters, set.exclusionFilters);
-        // Both folders are asked about each file: the destination on a thread of its own,
-        // so that the two sets of answers are waited for at the same time.
-        std::future<DestinationFolder> existing =
-            std::async(std::launch::async, readDestinationFolder, destination, expectedFilesLike(chosen),
-                       &*m_destinationFolders);
-        sizeListedFiles(set.source, chosen);
-        const DestinationFolder held = existing.get();
-        plan = planFolder(number, set, destination, chosen, held, destination);
+        plan = planSourceFolder(number, set, destination, std::move(listing));
     } else if (const RunError error = planFileSet(set, plan); error.isError()) {
         m_host.reportError(error);
-        return error.number;
+        return RunEnd::failed(error.number);
     } else if (m_settings.copyChangedOnly) {
         leaveOutUnchangedFile(plan);
     }
+    return copyPlan(set, plan);
+}
+
+// A folder set without subfolders: its files chosen by the filters, and both folders asked
+// about each of them.
+SetPlan Run::planSourceFolder(int number, const SyncSet &set, const QString &destination,
+                              QList<ListedFile> listing)
+{
+    // The listing goes as soon as it is filtered.
+    QList<ListedFile> chosen = filterListing(std::move(listing), set.inclusionFilters, set.exclusionFilters);
+    // The destination on a thread of its own, so that the two sets of answers are waited
+    // for at the same time.
+    std::future<DestinationFolder> existing =
+        std::async(std::launch::async, readDestinationFolder, destination, expectedFilesLike(chosen),
+                   &*m_destinationFolders);
+    sizeListedFiles(set.source, chosen);
+    const DestinationFolder held = existing.get();
+    return planFolder(number, set, destination, chosen, held, destination);
+}
+
+// A planned folder or file set: checked for room, then copied (or shown, in a dry run).
+RunEnd Run::copyPlan(const SyncSet &set, SetPlan &plan)
+{
+    const bool folderSource = namesFolder(set.source);
     copyUnsettledAgain(plan);
-    refuseFilesTooLarge(plan, folderSource ? destination : plan.destinationFolder);
-    m_written.claim(plan, number);
-    m_files.unchanged += int(plan.unchanged.size() + plan.unchangedNotListed);
+    refuseFilesTooLarge(plan, folderSource ? folderSetDestination(set.destination) : plan.destinationFolder);
+    m_written.claim(plan, m_setNumber);
+    m_ledger.countUnchanged(plan.unchanged.size() + plan.unchangedNotListed);
     if (plan.jobs.isEmpty()) {
         if (m_preview)
             return showPlan(plan);
@@ -143,20 +181,43 @@ int Run::processSet(int number, const SyncSet &set)
         return Outcome::Success;
     }
     // Copies that cannot even be tried need no room.
-    if (const auto end = plan.refusal.isEmpty()
-                             ? checkSpace(set, plan.jobs.first().destination, plan.spaceNeeded)
-                             : std::nullopt)
-        return *end;
+    if (plan.refusal.isEmpty()) {
+        if (const SetVerdict verdict = checkSpace(set, plan.jobs.first().destination, plan.spaceNeeded);
+            !verdict.goesOn())
+            return verdict.end();
+    }
     if (stopping())
         return Outcome::Cancelled;
     return m_preview ? showPlan(plan) : copyAll(plan);
 }
 
-int Run::showPlan(const SetPlan &plan)
+CopySessionContext Run::sessionContext()
+{
+    return {m_host, m_ledger, m_stopNow, *m_sourceFolders, *m_destinationFolders, m_unsettled};
+}
+
+RunEnd Run::copyAll(SetPlan &plan)
+{
+    if (FolderHandle folder;
+        plan.mayHoldTemporaries && !m_destinationFolders->open(plan.destinationFolder, folder).isError())
+        removeStaleTemporaries(folder);
+    if (!plan.refusal.isEmpty()) {
+        m_ledger.failAll(plan.jobs, plan.refusal);
+        return Outcome::Success;
+    }
+    CopySession session(plan.destinationFolder, sessionContext());
+    session.copyJobs(plan);
+    if (session.finish() && !stopping())
+        retireOldRevisions(plan, session.copied());
+    return stopping() ? Outcome::Cancelled : Outcome::Success;
+}
+
+RunEnd Run::showPlan(const SetPlan &plan)
 {
     const QList<FailedCopy> failures = foreseeFailures(plan);
-    m_failures.append(failures);
-    m_files.copied += int(plan.jobs.size() - failures.size());
+    for (const FailedCopy &failure : failures)
+        m_ledger.fail(failure.source, failure.destination, failure.reason);
+    m_ledger.countCopied(plan.jobs.size() - failures.size());
     m_preview->showPlan(plan, failures);
     retireOldRevisions(plan, copiesToMake(plan, failures));
     return Outcome::Success;
@@ -168,8 +229,7 @@ void Run::retireOldRevisions(const SetPlan &plan, const QList<FailedCopy> &made)
     const RetentionResult result =
         retirePlanRevisions(plan, made, m_rules, m_preview ? RetentionMode::Foresee : RetentionMode::Remove,
                             m_stopNow, &*m_destinationFolders);
-    m_outcome.removedRevisions.append(result.removed);
-    m_outcome.failedRemovals.append(result.failures);
+    m_ledger.retired(result);
     if (m_preview && m_rules.isOn())
         m_preview->showRemovals(result.removed);
 }
@@ -189,7 +249,7 @@ SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &se
 {
     SyncOutcome outcome;
     if (sets.isEmpty()) {
-        outcome.code = Outcome::NoSets;
+        outcome.end = Outcome::NoSets;
         return outcome;
     }
     const int count = int(sets.size());
@@ -198,22 +258,22 @@ SyncOutcome synchronizeSets(const QList<SyncSet> &sets, const SettingsRecord &se
     Run run(sets, settings, host, stopNow, outcome, preview, history);
     for (int i = 0; i < count; ++i) {
         if (host.cancelRequested() || run.stopping()) {
-            outcome.code = Outcome::Cancelled;
+            outcome.end = Outcome::Cancelled;
             return outcome;
         }
         const qsizetype failuresBefore = outcome.failures.size();
-        const int code = run.processSet(i + 1, sets.at(i));
+        const RunEnd end = run.processSet(i + 1, sets.at(i));
         // A dry run learns nothing about the copies.
         if (!preview)
-            outcome.sets.append(run.factsOf(sets.at(i), code, outcome.failures.size() - failuresBefore));
-        if (code != Outcome::Success) {
-            outcome.code = code;
+            outcome.sets.append(run.factsOf(sets.at(i), end, outcome.failures.size() - failuresBefore));
+        if (!end.goesOn()) {
+            outcome.end = end;
             return outcome;
         }
         host.setProgressValue(i + 1);
         host.setPercentText(percentCompletedText(i + 1, count));
     }
     if (!outcome.failures.isEmpty() || !outcome.skippedSets.isEmpty())
-        outcome.code = Outcome::FilesFailed;
+        outcome.end = Outcome::FilesFailed;
     return outcome;
 }

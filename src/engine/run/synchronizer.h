@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outcome.h"
+#include "runresults.h"
 #include "runstate.h"
 #include "settingsrecord.h"
 #include "synchost.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "outcome.h"
+#include "runresults.h"
 #include "syncplan.h"
 #include "syncset.h"
 

@@ -6,13 +6,13 @@ namespace syncrun {
 
 void Run::failFolder(const SyncSet &set, const QString &destination, const FolderLeftOut &folder)
 {
-    m_failures.append({set.source + folder.path, destination + folder.path, folder.reason});
+    m_ledger.fail(set.source + folder.path, destination + folder.path, folder.reason);
 }
 
 // A set that includes subfolders: the whole tree is planned folder by folder as a set of
 // its own (so that every rule of a set holds in each folder), then checked for room, then
 // copied, then flushed once.
-int Run::processTree(int number, const SyncSet &set, const QString &destination, QList<ListedFile> listing)
+RunEnd Run::processTree(int number, const SyncSet &set, const QString &destination, QList<ListedFile> listing)
 {
     SourceTreeWalk walk(
         set.source, folderPatternsOf(set.exclusionFilters), std::move(listing),
@@ -25,7 +25,7 @@ int Run::processTree(int number, const SyncSet &set, const QString &destination,
             failFolder(set, destination, refused);
         if (stopping())
             return Outcome::Cancelled;
-        tellLeftOut(set.source + folder.relative, folder.leftOut);
+        m_ledger.leaveOut(set.source + folder.relative, folder.leftOut);
         if (folder.error.isError())
             failFolder(
                 set, destination,
@@ -36,7 +36,7 @@ int Run::processTree(int number, const SyncSet &set, const QString &destination,
     for (const FolderLeftOut &refused : walk.takeRefused())
         failFolder(set, destination, refused);
     for (const FolderLeftOut &skipped : walk.notEntered())
-        m_outcome.notEntered.append({set.source + skipped.path, skipped.reason});
+        m_ledger.notEntered({set.source + skipped.path, skipped.reason});
     folders.settle();
     if (m_preview)
         return showTree(folders);
@@ -45,9 +45,10 @@ int Run::processTree(int number, const SyncSet &set, const QString &destination,
             retireOldRevisions(entry.plan, {});
         return Outcome::Success;
     }
-    if (const auto end =
-            folders.jobCount() > 0 ? checkSpace(set, destination, folders.spaceNeeded()) : std::nullopt)
-        return *end;
+    if (folders.jobCount() > 0) {
+        if (const SetVerdict verdict = checkSpace(set, destination, folders.spaceNeeded()); !verdict.goesOn())
+            return verdict.end();
+    }
     if (stopping())
         return Outcome::Cancelled;
     return copyTree(destination, folders);
@@ -68,8 +69,7 @@ bool Run::planTreeFolder(int number, const SyncSet &set, const QString &destinat
     // A link standing where the folder's copy goes is never written through.
     if (opened.isError() && !missing && !folder.relative.isEmpty()) {
         for (const ListedFile &file : std::as_const(chosen))
-            m_failures.append(
-                {folderSet.source + file.name, destinationFolder + file.name, opened.description});
+            m_ledger.fail(folderSet.source + file.name, destinationFolder + file.name, opened.description);
         if (chosen.isEmpty())
             failFolder(set, destination, {folder.relative, opened.description});
         return false;
@@ -83,7 +83,7 @@ bool Run::planTreeFolder(int number, const SyncSet &set, const QString &destinat
     copyUnsettledAgain(plan);
     refuseFilesTooLarge(plan, destination);
     m_written.claim(plan, number);
-    m_files.unchanged += int(plan.unchanged.size() + plan.unchangedNotListed);
+    m_ledger.countUnchanged(plan.unchanged.size() + plan.unchangedNotListed);
     // What stays unchanged is only counted, unless a dry run shows it or rules for old
     // revisions need it: a tree can hold far more files than a run copies.
     if (!m_preview && !m_rules.isOn()) {
@@ -97,7 +97,7 @@ bool Run::planTreeFolder(int number, const SyncSet &set, const QString &destinat
     return true;
 }
 
-int Run::showTree(TreeFolders &folders)
+RunEnd Run::showTree(TreeFolders &folders)
 {
     bool shown = false;
     for (TreeFolders::Entry &entry : folders.entries()) {
@@ -110,13 +110,10 @@ int Run::showTree(TreeFolders &folders)
     return Outcome::Success;
 }
 
-int Run::copyTree(const QString &destination, TreeFolders &folders)
+RunEnd Run::copyTree(const QString &destination, TreeFolders &folders)
 {
-    const DestinationFlush flush(destination);
-    CopyRound round(flush);
-    startRound(round);
-    round.filesTotal = folders.jobCount();
-    m_host.setFilesProgress(0, int(round.filesTotal));
+    CopySession session(destination, sessionContext());
+    session.countFiles(folders.jobCount());
     for (TreeFolders::Entry &entry : folders.entries()) {
         if (stopping())
             break;
@@ -126,7 +123,7 @@ int Run::copyTree(const QString &destination, TreeFolders &folders)
         if (entry.make) {
             if (const RunError error = makeDestinationFolder(folder, entry.mode, &*m_destinationFolders);
                 error.isError()) {
-                m_failures.append({entry.sourceFolder, folder, error.description});
+                m_ledger.fail(entry.sourceFolder, folder, error.description);
                 folders.failFolder(entry);
                 continue;
             }
@@ -135,19 +132,18 @@ int Run::copyTree(const QString &destination, TreeFolders &folders)
             removeStaleTemporaries(held);
         }
         if (!entry.plan.refusal.isEmpty()) {
-            for (const CopyJob &job : std::as_const(entry.plan.jobs))
-                fail(job, entry.plan.refusal);
+            m_ledger.failAll(entry.plan.jobs, entry.plan.refusal);
             continue;
         }
-        copyJobs(entry.plan, round);
+        session.copyJobs(entry.plan);
     }
     // The folders' times last, as every copy put into a folder changes its time.
     if (!stopping()) {
-        placeStaged(round);
+        session.placeStaged();
         folders.setFolderTimes(destination, &*m_destinationFolders);
     }
-    if (finishRound(round) && !stopping())
-        retireTreeRevisions(destination, folders, round.copied);
+    if (session.finish() && !stopping())
+        retireTreeRevisions(destination, folders, session.copied());
     return stopping() ? Outcome::Cancelled : Outcome::Success;
 }
 

@@ -20,7 +20,8 @@ QString lastRunText(const RunState &state)
     if (state.runs.isEmpty())
         return QString();
     const RunHistoryEntry &run = state.runs.first();
-    return QStringLiteral("Last run: ended %1, %2").arg(exactTimeText(run.end), outcomeSummary(run.outcome));
+    return QStringLiteral("Last run: ended %1, %2")
+        .arg(exactTimeText(run.end), outcomeSummary(runEndOfHistoryCode(run.outcome)));
 }
 
 QString staleForText(qint64 days)

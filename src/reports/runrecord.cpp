@@ -7,7 +7,7 @@ RunHistoryEntry runHistoryEntry(const SyncOutcome &outcome, const QDateTime &sta
     entry.start = start;
     entry.end = end;
     entry.trigger = trigger;
-    entry.outcome = outcome.code;
+    entry.outcome = historyCodeOf(outcome.end);
     entry.copied = outcome.files.copied;
     entry.unchanged = outcome.files.unchanged;
     entry.failed = int(outcome.failures.size());

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 // A few words for the result of a run, as the history shows it: "Completed successfully".
-QString outcomeSummary(int code);
+QString outcomeSummary(const RunEnd &end);
 
 // How the synchronize command reports an outcome: the message box text (empty for none),
 // the event code (16 or 64) and the event text.
@@ -16,7 +16,7 @@ struct OutcomeReport {
     int eventCode = 0;
     QString eventText;
 };
-OutcomeReport outcomeReport(int code);
+OutcomeReport outcomeReport(const RunEnd &end);
 
 // The extra text of the code-64 line logged for each failed copy.
 QString failedCopyLogText(const FailedCopy &failure);
@@ -50,7 +50,7 @@ QString outcomeDetails(const SyncOutcome &outcome, int maxLines = 300);
 
 // Whether a run ended without doing its work for a reason other than a cancel: the outcomes
 // that desktop notifications tell of.
-bool isFailedOutcome(int code);
+bool isFailedOutcome(const RunEnd &end);
 // A desktop notification's title and text for such an outcome.
 QString failedOutcomeSummary();
 QString failedOutcomeNotificationText(const SyncOutcome &outcome);
@@ -59,10 +59,6 @@ QString failedOutcomeNotificationText(const SyncOutcome &outcome);
 QString folderLeftOutText(const FolderLeftOut &folder);
 // "Not copied: /data/fifo - a named pipe".
 QString fileLeftOutText(const FolderLeftOut &file);
-
-// Why a copy is not tried: "the file system of the destination holds no file larger than
-// 4294967295 bytes: /media/stick/film.mkv".
-QString fileTooLargeText(qint64 largest, const QString &destination);
 
 // One line each, as the details, the log and folvex-sync show them: the sets skipped, the
 // folders not entered and the entries not copied, then the old revisions that could not be

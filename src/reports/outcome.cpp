@@ -25,9 +25,9 @@ QString linesCut(const Items &items, int maxLines, Line line, const QString &mor
 
 } // namespace
 
-OutcomeReport outcomeReport(int code)
+OutcomeReport outcomeReport(const RunEnd &end)
 {
-    switch (code) {
+    switch (end.outcome) {
     case Outcome::Success:
         return {QString(), EventCode::StopSynchronization,
                 QStringLiteral("Synchronization operation completed successfully")};
@@ -76,13 +76,6 @@ QString folderLeftOutText(const FolderLeftOut &folder)
 QString fileLeftOutText(const FolderLeftOut &file)
 {
     return QStringLiteral("Not copied: ") + displayedPath(file.path) + QStringLiteral(" - ") + file.reason;
-}
-
-QString fileTooLargeText(qint64 largest, const QString &destination)
-{
-    return QStringLiteral("the file system of the destination holds no file larger than %1 bytes: %2")
-        .arg(largest)
-        .arg(destination);
 }
 
 QStringList leftOutLines(const SyncOutcome &outcome)
@@ -151,9 +144,9 @@ QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines)
     return failedCopiesCountText(failures.size()) + QStringLiteral("\n\n") + lines;
 }
 
-QString outcomeSummary(int code)
+QString outcomeSummary(const RunEnd &end)
 {
-    switch (code) {
+    switch (end.outcome) {
     case Outcome::Success: return QStringLiteral("Completed successfully");
     case Outcome::Cancelled: return QStringLiteral("Cancelled by the user");
     case Outcome::NoSets: return QStringLiteral("No synchronization sets");
@@ -174,9 +167,9 @@ QString outcomeDetails(const SyncOutcome &outcome, int maxLines)
     return lines.join(QLatin1Char('\n'));
 }
 
-bool isFailedOutcome(int code)
+bool isFailedOutcome(const RunEnd &end)
 {
-    return code != Outcome::Success && code != Outcome::Cancelled;
+    return end.outcome != Outcome::Success && end.outcome != Outcome::Cancelled;
 }
 
 QString failedOutcomeSummary()
@@ -187,7 +180,7 @@ QString failedOutcomeSummary()
 QString failedOutcomeNotificationText(const SyncOutcome &outcome)
 {
     QStringList lines{
-        outcomeReport(outcome.code).message.replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" "))};
+        outcomeReport(outcome.end).message.replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" "))};
     if (!outcome.skippedSets.isEmpty())
         lines.append(QStringLiteral("%1 set(s) skipped.").arg(outcome.skippedSets.size()));
     if (!outcome.failures.isEmpty())
@@ -214,6 +207,6 @@ void logOutcome(const SyncOutcome &outcome)
     // Beside the outcome line, so that the size of a failure is seen at once.
     if (const QString count = failedCopiesCountText(outcome.failures.size()); !count.isEmpty())
         logEvent(EventCode::None, count);
-    const OutcomeReport report = outcomeReport(outcome.code);
+    const OutcomeReport report = outcomeReport(outcome.end);
     logEvent(report.eventCode, report.eventText);
 }
