@@ -13,7 +13,7 @@ void connectProgramWindows(Form1 *form1)
     const auto openSettings = [form1](int page) {
         formSettings dialog(form1);
         dialog.showPage(page);
-        QObject::connect(&dialog, &formSettings::syncStateChanged, form1, &Form1::changeSyncState);
+        QObject::connect(&dialog, &formSettings::syncStateChanged, form1, &Form1::applySettings);
         // The sets whose copies may be stale may have changed.
         if (dialog.exec() == QDialog::Accepted)
             form1->refreshRunStatus();

@@ -94,7 +94,7 @@ Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
     const QDateTime storedNextDue = RunStatusWatch::storedNextDue();
     refreshRunStatus();
     changeSyncState(gSettings.enabled);
-    computeNextSync();
+    SyncCommand::scheduleNext();
     if (gSettings.enabled)
         m_status->keepNextDue(gNextSync);
     if (gSettings.enabled && gSettings.advanced.makeUpMissedRuns && storedNextDue.isValid() &&
@@ -152,6 +152,13 @@ void Form1::connectMenus()
     connect(m.mnuSysForceSynchronization, &QAction::triggered, this,
             [this] { m_command->start(SyncTrigger::Tray); });
     connect(m.mnuSys, &QMenu::aboutToShow, this, &Form1::updateTrayDefaultEntry);
+}
+
+// The schedule first: the countdown is written from it.
+void Form1::applySettings(bool folvexEnabled)
+{
+    SyncCommand::scheduleNext();
+    changeSyncState(folvexEnabled);
 }
 
 void Form1::changeSyncState(bool folvexEnabled)
@@ -236,7 +243,7 @@ void Form1::tmrSyncTick()
         if (gSettings.advanced.makeUpMissedRuns && m_lastTick.isValid() && m_lastTick < gNextSync)
             makeUpMissedRun(gNextSync);
         else
-            computeNextSync();
+            SyncCommand::scheduleNext();
     } else if (difference == 0) {
         const bool madeUp = std::exchange(m_makeUpDue, false);
         // A run another program holds the lock for is not waited for: the next one is.
@@ -244,7 +251,7 @@ void Form1::tmrSyncTick()
             m_lastTick = QDateTime();
             return;
         }
-        computeNextSync();
+        SyncCommand::scheduleNext();
     }
     m_lastTick = now;
     m_status->keepNextDue(gNextSync);

@@ -54,6 +54,8 @@ public:
 public slots:
     // Shows whether automatic synchronization is on; switches the one-second tick with it.
     void changeSyncState(bool folvexEnabled);
+    // Settings were saved: the schedule starts again from now, then the state is shown.
+    void applySettings(bool folvexEnabled);
     // Shows the QuickSync picture (or the normal one) in the notification area at once.
     void setQuickSyncTrayImage(bool quickSync);
     // The synchronize command ("&Force Synchronization Now").

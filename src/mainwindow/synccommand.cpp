@@ -46,6 +46,11 @@ SyncCommand::~SyncCommand()
     stopAndWait();
 }
 
+void SyncCommand::scheduleNext()
+{
+    gNextSync = nextSyncAfter(currentMoment(), gSettings.timing);
+}
+
 QString SyncCommand::cancelQuestion()
 {
     return QStringLiteral("Are you sure you wish to cancel the current synchronization operation?");
@@ -174,7 +179,7 @@ void SyncCommand::onRunEnded()
     // The end is logged when it happens, and the schedule goes on before the user is told:
     // the box waits for nobody.
     logOutcome(m_outcome);
-    computeNextSync();
+    scheduleNext();
     m_busy = false;
     emit finished();
     const QString message = outcomeReport(m_outcome.end).message;

@@ -60,6 +60,11 @@ public:
     // stop(), then waits until the worker has ended and the outcome is logged.
     void stopAndWait();
 
+    // Sets the moment of the next scheduled run from now and the timing settings. The
+    // command owns the schedule: it moves it on after every run, and the window after a
+    // tick that missed its moment or a change of the settings.
+    static void scheduleNext();
+
     static QString cancelQuestion();
     static QString anotherRunMessage();
     // The button beside OK in the box of a run without sets.

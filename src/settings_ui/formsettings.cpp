@@ -13,7 +13,6 @@
 #include "pagesets.h"
 #include "pagetiming.h"
 #include "pagewarnings.h"
-#include "schedule.h"
 #include "settingsstore.h"
 #include "shareddestinations.h"
 
@@ -228,8 +227,6 @@ void formSettings::accept()
             MessageIcon::Warning))
         return;
 
-    // The schedule first: the main window writes its countdown from it as soon as it is told.
-    computeNextSync();
     emit syncStateChanged(gSettings.enabled);
     QDialog::accept();
 }

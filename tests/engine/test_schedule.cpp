@@ -192,26 +192,6 @@ private slots:
         QVERIFY(next > now);
         QCOMPARE(next, at(2026, 3, 29, 3, 30));
     }
-
-    void computeNextSyncReadsClockAndSettings()
-    {
-        TempConfig config;
-        MockClock clock(at(2026, 3, 4, 10, 14, 59).addMSecs(700));
-        setClock(&clock);
-        gSettings.timing = recursiveTiming(15);
-        computeNextSync();
-        QCOMPARE(gNextSync, at(2026, 3, 4, 10, 29, 59));
-
-        gSettings.timing = specifiedTiming(EveryDay, 10, 0);
-        clock.setNow(at(2026, 3, 4, 10, 0, 30));
-        computeNextSync();
-        QCOMPARE(gNextSync, at(2026, 3, 5, 10, 0));
-
-        clock.setNow(at(2026, 3, 5, 9, 0));
-        computeNextSync();
-        QCOMPARE(gNextSync, at(2026, 3, 5, 10, 0));
-        setClock(nullptr);
-    }
 };
 
 int main(int argc, char **argv)

@@ -28,6 +28,7 @@ private slots:
     void disabledViewAfterLoad();
     void enabledViewShowsCountdownAtOnce();
     void disablingStopsTheCountdown();
+    void savedSettingsStartTheScheduleAgain();
     void tickCountsDown();
     void tickStartsTheDueRun();
     void tickRenewsAMissedSchedule();
@@ -102,6 +103,24 @@ void TestForm1Views::disablingStopsTheCountdown()
     f.changeSyncState(true);
     QCOMPARE(statusText(), QStringLiteral("15 minutes until the next synchronization."));
     QVERIFY(child<QTimer>("tmrSync")->isActive());
+}
+
+// Saved settings start the schedule again from the clock's present moment, before the
+// countdown is written from it.
+void TestForm1Views::savedSettingsStartTheScheduleAgain()
+{
+    gSettings.enabled = true;
+    Form1 &f = makeForm();
+    clock->setNow(start.addSecs(120).addMSecs(700));
+    gSettings.timing.recursiveMinutes = 30;
+    f.applySettings(true);
+    QCOMPARE(gNextSync, start.addSecs(120 + 30 * 60));
+    QCOMPARE(statusText(), QStringLiteral("30 minutes until the next synchronization."));
+
+    gSettings.timing.recursive = false;
+    gSettings.timing.specified = {0, 10, 0};
+    f.applySettings(true);
+    QCOMPARE(gNextSync, QDateTime(start.date().addDays(1), QTime(10, 0)));
 }
 
 void TestForm1Views::tickCountsDown()

@@ -27,7 +27,7 @@ class TestFormSettingsOkCancel : public QObject, private SettingsDialogFixture
 private slots:
     void init();
     void cleanup();
-    void okWritesSettingsSetsAndSchedule();
+    void okWritesSettingsAndSets();
     void okSavesHoursAndMinutesAsTyped();
     void okWithoutSetsAsksFirst_data();
     void okWithoutSetsAsksFirst();
@@ -84,13 +84,10 @@ void TestFormSettingsOkCancel::checkNothingWritten(const SettingsRecord &before,
     QVERIFY(!QFileInfo::exists(m_config->setFile()));
 }
 
-void TestFormSettingsOkCancel::okWritesSettingsSetsAndSchedule()
+void TestFormSettingsOkCancel::okWritesSettingsAndSets()
 {
     formSettings dialog;
     QSignalSpy told(&dialog, &formSettings::syncStateChanged);
-    // The main window writes its countdown as soon as it is told: the new schedule is there.
-    QDateTime scheduleWhenTold;
-    connect(&dialog, &formSettings::syncStateChanged, this, [&] { scheduleWhenTold = gNextSync; });
     dialog.show();
     control<QTabWidget>(&dialog, "TabStrip1")->setCurrentIndex(4);
     control<QLineEdit>(&dialog, "txtTimingRecursive")->setText(QStringLiteral("30"));
@@ -123,8 +120,6 @@ void TestFormSettingsOkCancel::okWritesSettingsSetsAndSchedule()
 
     QCOMPARE(told.count(), 1);
     QCOMPARE(told.at(0).at(0).toBool(), true);
-    QCOMPARE(gNextSync, m_clock->now().addSecs(30 * 60));
-    QCOMPARE(scheduleWhenTold, gNextSync);
 }
 
 void TestFormSettingsOkCancel::okSavesHoursAndMinutesAsTyped()
@@ -328,10 +323,8 @@ void TestFormSettingsOkCancel::failedSetFileSave()
     QCOMPARE(gSyncSets.size(), 3);
     QVERIFY(!gSettings.enabled);
     QCOMPARE(getSetting("folvexe", "missing"), QStringLiteral("0"));
-    if (answerYes) {
-        QCOMPARE(gNextSync, m_clock->now().addSecs(15 * 60));
+    if (answerYes)
         return;
-    }
     control<QPushButton>(&dialog, "cmdCancel")->click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(getSetting("folvexe", "missing"), QStringLiteral("0"));

@@ -1,8 +1,5 @@
 #include "schedule.h"
 
-#include "clock.h"
-#include "globals.h"
-
 #include <QTime>
 
 namespace {
@@ -74,9 +71,4 @@ QDateTime nextSyncAfter(const QDateTime &now, const TimingSettings &timing)
     if (timing.recursive)
         return recursiveNext(moment, timing.recursiveMinutes);
     return specifiedNext(moment, timing.specified);
-}
-
-void computeNextSync()
-{
-    gNextSync = nextSyncAfter(currentMoment(), gSettings.timing);
 }

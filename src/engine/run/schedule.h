@@ -13,6 +13,3 @@
 // the next one: one day later for every day, seven for a weekday. A day outside 0..7
 // counts as every day; a negative time counts as midnight.
 QDateTime nextSyncAfter(const QDateTime &now, const TimingSettings &timing);
-
-// gNextSync = nextSyncAfter(the current moment, gSettings.timing).
-void computeNextSync();
