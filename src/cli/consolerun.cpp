@@ -75,12 +75,12 @@ void reportOutcome(Console &console, const SyncOutcome &outcome)
     reportFoldersLeftOut(console, outcome);
     if (!outcome.failures.isEmpty()) {
         console.error(QStringLiteral("These files were not copied:"));
-        for (const FailedCopy &failure : outcome.failures)
+        for (const CopyResult &failure : outcome.failures)
             console.error(QStringLiteral("  ") + failedCopyLogText(failure));
     }
     if (!outcome.failedRemovals.isEmpty()) {
         console.error(QStringLiteral("These old revisions were not removed:"));
-        for (const FailedCopy &failure : outcome.failedRemovals)
+        for (const CopyResult &failure : outcome.failedRemovals)
             console.error(QStringLiteral("  ") + failedCopyLogText(failure));
     }
     if (const QString counts = fileCountsLogText(outcome); !counts.isEmpty())

@@ -28,10 +28,10 @@ QString DryRunPrinter::destinationShown(const QString &path) const
     return displayedPath(path.startsWith(m_destinationFolder) ? path.mid(m_destinationFolder.size()) : path);
 }
 
-void DryRunPrinter::showPlan(const SetPlan &plan, const QList<FailedCopy> &failures)
+void DryRunPrinter::showPlan(const SetPlan &plan, const QList<CopyResult> &failures)
 {
     QSet<QString> failing;
-    for (const FailedCopy &failure : failures) {
+    for (const CopyResult &failure : failures) {
         failing.insert(failure.source);
         m_console.message(QStringLiteral("  would fail: ") + sourceShown(failure.source) +
                           QStringLiteral(" -> ") + destinationShown(failure.destination) +

@@ -12,7 +12,7 @@ public:
     explicit DryRunPrinter(Console &console);
 
     void beginSet(int number, const SyncSet &set) override;
-    void showPlan(const SetPlan &plan, const QList<FailedCopy> &failures) override;
+    void showPlan(const SetPlan &plan, const QList<CopyResult> &failures) override;
     void showRemovals(const QStringList &paths) override;
 
     // The closing line of a dry run that went through every set.

@@ -49,9 +49,9 @@ OutcomeReport outcomeReport(const RunEnd &end)
     }
 }
 
-QString failedCopyLogText(const FailedCopy &failure)
+QString failedCopyLogText(const CopyResult &failure)
 {
-    if (failure.removal)
+    if (failure.kind == CopyResult::Kind::RemovalFailed)
         return QStringLiteral("Could not remove the old revision ") + displayedPath(failure.destination) +
                QStringLiteral(" - ") + displayedPath(failure.reason);
     return QStringLiteral("Could not copy ") + displayedPath(failure.source) + QStringLiteral(" to ") +
@@ -129,14 +129,14 @@ QString failedCopiesCountText(qsizetype count)
     return QStringLiteral("%1 files could not be copied").arg(count);
 }
 
-QStringList failedCopyLines(const QList<FailedCopy> &failures, int maxLines)
+QStringList failedCopyLines(const QList<CopyResult> &failures, int maxLines)
 {
     const QString lines = linesCut(failures, maxLines, failedCopyLogText,
                                    QStringLiteral("... and %1 more file(s) not copied."));
     return lines.isEmpty() ? QStringList() : lines.split(QLatin1Char('\n'));
 }
 
-QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines)
+QString failedCopiesDetails(const QList<CopyResult> &failures, int maxLines)
 {
     const QString lines = failedCopyLines(failures, maxLines).join(QLatin1Char('\n'));
     if (lines.isEmpty())
@@ -192,9 +192,9 @@ void logOutcome(const SyncOutcome &outcome)
 {
     for (const SkippedSet &skipped : outcome.skippedSets)
         logEvent(EventCode::SynchronizationError, skippedSetLogText(skipped));
-    for (const FailedCopy &failure : outcome.failures)
+    for (const CopyResult &failure : outcome.failures)
         logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
-    for (const FailedCopy &failure : outcome.failedRemovals)
+    for (const CopyResult &failure : outcome.failedRemovals)
         logEvent(EventCode::SynchronizationError, failedCopyLogText(failure));
     for (const FolderLeftOut &folder : outcome.notEntered)
         logEvent(EventCode::None, folderLeftOutText(folder));

@@ -19,7 +19,7 @@ struct OutcomeReport {
 OutcomeReport outcomeReport(const RunEnd &end);
 
 // The extra text of the code-64 line logged for each failed copy.
-QString failedCopyLogText(const FailedCopy &failure);
+QString failedCopyLogText(const CopyResult &failure);
 
 // The extra text of the code-64 line logged for a skipped set.
 QString skippedSetLogText(const SkippedSet &skipped);
@@ -41,9 +41,9 @@ QString failedCopiesCountText(qsizetype count);
 
 // The failed copies for the details of the errors box: their count, an empty line, then one a
 // line with destination and reason, at most maxLines of them, then how many more there are.
-QString failedCopiesDetails(const QList<FailedCopy> &failures, int maxLines = 300);
+QString failedCopiesDetails(const QList<CopyResult> &failures, int maxLines = 300);
 // The same lines without their count, as a list.
-QStringList failedCopyLines(const QList<FailedCopy> &failures, int maxLines = 300);
+QStringList failedCopyLines(const QList<CopyResult> &failures, int maxLines = 300);
 // The details of a run's failure box: the skipped sets, then the failed copies as above,
 // then the old revisions removed.
 QString outcomeDetails(const SyncOutcome &outcome, int maxLines = 300);

@@ -15,13 +15,13 @@ public:
     QStringList failingReasons;
 
     void beginSet(int number, const SyncSet &) override { sets.append(number); }
-    void showPlan(const SetPlan &plan, const QList<FailedCopy> &failures) override
+    void showPlan(const SetPlan &plan, const QList<CopyResult> &failures) override
     {
         for (const CopyJob &job : plan.jobs)
             copies.append(job.source + QStringLiteral(" -> ") + job.destination);
         for (const CopyJob &job : plan.unchanged)
             unchanged.append(job.source + QStringLiteral(" = ") + job.destination);
-        for (const FailedCopy &failure : failures) {
+        for (const CopyResult &failure : failures) {
             failing.append(failure.source + QStringLiteral(" -> ") + failure.destination);
             failingReasons.append(failure.reason);
         }

@@ -128,7 +128,7 @@ private slots:
         // such copy looks older than its source and is recorded as unsettled.
         QCOMPARE(outcome.failures.size(), Files);
         const UnsettledCopies unsettled;
-        for (const FailedCopy &failure : outcome.failures) {
+        for (const CopyResult &failure : outcome.failures) {
             QVERIFY2(failure.reason.contains(QStringLiteral("writing to the disk failed")),
                      qPrintable(failure.reason));
             QVERIFY2(unsettled.contains(failure.destination), qPrintable(failure.destination));

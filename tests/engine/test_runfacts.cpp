@@ -94,7 +94,7 @@ void TestRunFacts::dryRunLearnsNothing()
     {
     public:
         void beginSet(int, const SyncSet &) override {}
-        void showPlan(const SetPlan &, const QList<FailedCopy> &) override {}
+        void showPlan(const SetPlan &, const QList<CopyResult> &) override {}
     } preview;
     ScriptedSyncHost host;
     const SyncOutcome outcome =

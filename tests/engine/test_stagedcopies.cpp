@@ -189,7 +189,7 @@ void TestStagedCopies::copiesMadeAheadAreTakenInTheirOrder()
     QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
     QCOMPARE(host.sources, sources);
     QStringList failed;
-    for (const FailedCopy &failure : outcome.failures) {
+    for (const CopyResult &failure : outcome.failures) {
         failed.append(failure.source);
         QVERIFY(!failure.reason.isEmpty());
     }

@@ -41,7 +41,7 @@ QString unlikeSecondSetRefused(const SyncOutcome &outcome, const QString &second
         return QStringLiteral("code %1, %2 failure(s)")
             .arg(historyCodeOf(outcome.end))
             .arg(outcome.failures.size());
-    const FailedCopy &failure = outcome.failures.first();
+    const CopyResult &failure = outcome.failures.first();
     if (failure.source != second)
         return QStringLiteral("failed: ") + failure.source;
     if (!failure.reason.startsWith(QStringLiteral("Set 1 of this run copies to this file")))

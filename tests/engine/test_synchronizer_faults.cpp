@@ -68,7 +68,7 @@ void TestSynchronizerFaults::failedCopyIsReportedAndTheRunGoesOn()
 
     QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
     QCOMPARE(outcome.failures.size(), 1);
-    const FailedCopy failure = outcome.failures.first();
+    const CopyResult failure = outcome.failures.first();
     QCOMPARE(failure.source, failing);
     QVERIFY(failure.destination.startsWith(destination));
     QVERIFY(!failure.reason.isEmpty());

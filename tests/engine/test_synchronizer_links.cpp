@@ -50,9 +50,9 @@ void swapForLink(const QString &path, const QString &target)
     makeLink(target, path);
 }
 
-bool anyReasonNames(const QList<FailedCopy> &failures, const QString &words, const QString &path)
+bool anyReasonNames(const QList<CopyResult> &failures, const QString &words, const QString &path)
 {
-    return std::any_of(failures.cbegin(), failures.cend(), [&](const FailedCopy &failure) {
+    return std::any_of(failures.cbegin(), failures.cend(), [&](const CopyResult &failure) {
         return failure.reason.contains(words) && failure.reason.contains(path);
     });
 }

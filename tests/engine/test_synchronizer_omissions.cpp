@@ -95,7 +95,7 @@ void TestSynchronizerOmissions::entriesThatAreNoFilesAreNamed()
     const QString logFile = m_config->enableLogging();
     struct NoPreview : SyncPreview {
         void beginSet(int, const SyncSet &) override {}
-        void showPlan(const SetPlan &, const QList<FailedCopy> &) override {}
+        void showPlan(const SetPlan &, const QList<CopyResult> &) override {}
         void showRemovals(const QStringList &) override {}
     } preview;
     const SyncOutcome outcome =
@@ -135,7 +135,7 @@ void TestSynchronizerOmissions::controlCharactersShowEscaped()
     QFETCH(QString, name);
     QFETCH(QString, shown);
     QCOMPARE(displayedPath(QStringLiteral("/d/") + name), QStringLiteral("/d/") + shown);
-    const FailedCopy failure{QStringLiteral("/s/") + name, QStringLiteral("/d/") + name,
+    const CopyResult failure{QStringLiteral("/s/") + name, QStringLiteral("/d/") + name,
                              QStringLiteral("why")};
     QCOMPARE(failedCopyLogText(failure), QStringLiteral("Could not copy /s/%1 to /d/%1 - why").arg(shown));
     QCOMPARE(fileLeftOutText({QStringLiteral("/s/") + name, QStringLiteral("a named pipe")}),

@@ -50,7 +50,7 @@ class RecordingPreview : public SyncPreview
 {
 public:
     void beginSet(int, const SyncSet &) override {}
-    void showPlan(const SetPlan &plan, const QList<FailedCopy> &) override
+    void showPlan(const SetPlan &plan, const QList<CopyResult> &) override
     {
         for (const CopyJob &job : plan.jobs)
             copies.append(job.destination);
@@ -283,8 +283,8 @@ private slots:
         QCOMPARE(outcome.sets.size(), 1);
         QVERIFY(outcome.sets.first().complete);
         QCOMPARE(outcome.failedRemovals.size(), 1);
-        const FailedCopy failure = outcome.failedRemovals.first();
-        QVERIFY(failure.removal);
+        const CopyResult failure = outcome.failedRemovals.first();
+        QCOMPARE(failure.kind, CopyResult::Kind::RemovalFailed);
         QCOMPARE(failure.destination, stuck);
         QVERIFY2(failure.reason.contains(QStringLiteral("not permitted")), qPrintable(failure.reason));
         QCOMPARE(failedCopyLogText(failure).left(35), QStringLiteral("Could not remove the old revision /"));

@@ -204,7 +204,7 @@ private:
     class SyncPreviewStub : public SyncPreview
     {
         void beginSet(int, const SyncSet &) override {}
-        void showPlan(const SetPlan &, const QList<FailedCopy> &) override {}
+        void showPlan(const SetPlan &, const QList<CopyResult> &) override {}
     };
 };
 

@@ -29,7 +29,7 @@ public:
 
     State &state() { return *m_state; }
     // code: as the run history keeps it (0 success, 3 files failed, an error's number...).
-    void setOutcome(int code, const QList<FailedCopy> &failures = {})
+    void setOutcome(int code, const QList<CopyResult> &failures = {})
     {
         m_state->outcome = {runEndOfHistoryCode(code), failures};
     }

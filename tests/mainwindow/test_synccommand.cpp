@@ -123,7 +123,7 @@ void TestSyncCommand::outcomes()
     QFETCH(QStringList, endLines);
     boxes.reset();
     LogWatchingBoxes watching(*config);
-    QList<FailedCopy> failed;
+    QList<CopyResult> failed;
     for (int i = 0; i < failures; ++i)
         failed.append({QStringLiteral("/s/a%1").arg(i), QStringLiteral("/d/a%1").arg(i),
                        QStringLiteral("Permission denied")});
@@ -175,7 +175,7 @@ void TestSyncCommand::errorsBoxListsTheFailedFiles()
     QFETCH(int, code);
     QFETCH(int, failures);
     QFETCH(int, listed);
-    QList<FailedCopy> failed;
+    QList<CopyResult> failed;
     QStringList lines;
     for (int i = 0; i < failures; ++i) {
         failed.append({QStringLiteral("/s/a%1").arg(i), QStringLiteral("/d/b%1").arg(i),
@@ -392,9 +392,9 @@ void TestSyncCommand::desktopNotification()
     QFETCH(int, code);
     QFETCH(bool, notified);
     gSettings.enabled = true;
-    const QList<FailedCopy> failed{
+    const QList<CopyResult> failed{
         {QStringLiteral("/s/a"), QStringLiteral("/d/a"), QStringLiteral("Permission denied")}};
-    run.setOutcome(code, code == historyCodeOf(Outcome::FilesFailed) ? failed : QList<FailedCopy>());
+    run.setOutcome(code, code == historyCodeOf(Outcome::FilesFailed) ? failed : QList<CopyResult>());
     Form1 &f = makeForm();
     f.show();
     f.ShowForm1();

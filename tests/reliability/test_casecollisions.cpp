@@ -70,7 +70,7 @@ private slots:
             }
             QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
             QCOMPARE(outcome.failures.size(), 2);
-            for (const FailedCopy &failure : outcome.failures) {
+            for (const CopyResult &failure : outcome.failures) {
                 const bool isUpper = failure.source == upper;
                 QVERIFY(isUpper || failure.source == lower);
                 const QString twin = isUpper ? QStringLiteral("report.txt") : QStringLiteral("Report.txt");

@@ -277,7 +277,7 @@ private slots:
         }
         QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QCOMPARE(outcome.failures.size(), 1);
-        const FailedCopy &failure = outcome.failures.first();
+        const CopyResult &failure = outcome.failures.first();
         QCOMPARE(nativePath(failure.source), nativePath(source) + badName);
         QVERIFY2(failure.reason.contains(reason), qPrintable(failure.reason));
         // The reason shows the name as text, each undecodable byte as a replacement character.

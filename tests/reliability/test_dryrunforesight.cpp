@@ -121,7 +121,7 @@ private:
     static QStringList failedDestinations(const SyncOutcome &outcome)
     {
         QStringList destinations;
-        for (const FailedCopy &failure : outcome.failures)
+        for (const CopyResult &failure : outcome.failures)
             destinations.append(failure.destination);
         destinations.sort();
         return destinations;

@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QCOMPARE(host.sources.size(), names.size());
         QStringList failed;
-        for (const FailedCopy &failure : outcome.failures) {
+        for (const CopyResult &failure : outcome.failures) {
             failed.append(failure.source);
             QVERIFY2(failure.reason.contains(QStringLiteral("writing to the disk failed")),
                      qPrintable(failure.reason));

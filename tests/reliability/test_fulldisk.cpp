@@ -94,7 +94,7 @@ private slots:
         const SyncOutcome outcome = synchronizeSets(sets, settingsWithoutWarnings(), host);
         QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QStringList failed;
-        for (const FailedCopy &failure : outcome.failures) {
+        for (const CopyResult &failure : outcome.failures) {
             failed.append(failure.destination);
             QVERIFY2(failure.reason.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
                      qPrintable(failure.reason));

@@ -195,7 +195,7 @@ private slots:
 
         QCOMPARE(outcome.end.outcome, expected.outcome);
         QStringList failed;
-        for (const FailedCopy &failure : outcome.failures)
+        for (const CopyResult &failure : outcome.failures)
             failed.append(fileNameOf(failure.source));
         QCOMPARE(failed, expected.failed);
         QCOMPARE(SyncFolders::entries(destination), expected.destination);

@@ -184,7 +184,7 @@ private slots:
 
         QCOMPARE(outcome.end.outcome, Outcome::FilesFailed);
         QCOMPARE(outcome.failures.size(), 1);
-        const FailedCopy failure = outcome.failures.first();
+        const CopyResult failure = outcome.failures.first();
         QCOMPARE(failure.source, refused);
         QCOMPARE(failure.destination, destination + name);
         QVERIFY2(failure.reason.startsWith(QStringLiteral("Bad file name or number")),

@@ -63,9 +63,9 @@ QStringList filesBelow(const QString &folder)
     return files;
 }
 
-const FailedCopy *failureAt(const SyncOutcome &outcome, const QString &destination)
+const CopyResult *failureAt(const SyncOutcome &outcome, const QString &destination)
 {
-    for (const FailedCopy &failure : outcome.failures) {
+    for (const CopyResult &failure : outcome.failures) {
         if (failure.destination == destination)
             return &failure;
     }
@@ -158,7 +158,7 @@ private slots:
                  twinsFail || refusalForeseen ? Outcome::FilesFailed : Outcome::Success);
         QCOMPARE(outcome.failures.size(), (twinsFail ? 2 : 0) + (refused.isEmpty() ? 0 : 1));
         if (!refused.isEmpty()) {
-            const FailedCopy *failure = failureAt(outcome, destination + refused + QLatin1Char('/'));
+            const CopyResult *failure = failureAt(outcome, destination + refused + QLatin1Char('/'));
             QVERIFY2(failure, qPrintable(outcomeText(outcome)));
             QCOMPARE(failure->source, source + refused + QLatin1Char('/'));
             QVERIFY2(failure->reason.contains(QStringLiteral("does not accept this name")),
@@ -166,7 +166,7 @@ private slots:
         }
         if (refusalForeseen) {
             // The dry run names the file that the refused folder keeps from being copied.
-            const FailedCopy *foreseen =
+            const CopyResult *foreseen =
                 failureAt(previewed, destination + refused + QStringLiteral("/inside/z.txt"));
             QVERIFY2(foreseen, qPrintable(outcomeText(previewed)));
             QVERIFY2(foreseen->reason.contains(QStringLiteral("does not accept this name")) &&
@@ -176,7 +176,7 @@ private slots:
         for (const char *twin : {"Photos", "photos"}) {
             const QString folder = QString::fromLatin1(twin) + QLatin1Char('/');
             for (const SyncOutcome *run : {&outcome, &previewed}) {
-                const FailedCopy *failure = failureAt(*run, destination + folder);
+                const CopyResult *failure = failureAt(*run, destination + folder);
                 QCOMPARE(failure != nullptr, twinsFail);
                 if (failure) {
                     QCOMPARE(failure->source, source + folder);
@@ -267,7 +267,7 @@ private:
     static QString outcomeText(const SyncOutcome &outcome)
     {
         QStringList lines;
-        for (const FailedCopy &failure : outcome.failures)
+        for (const CopyResult &failure : outcome.failures)
             lines.append(failure.source + QStringLiteral(" -> ") + failure.destination +
                          QStringLiteral(": ") + failure.reason);
         return lines.join(QLatin1Char('\n'));

@@ -44,12 +44,23 @@ struct RunEnd {
 int historyCodeOf(const RunEnd &end);
 RunEnd runEndOfHistoryCode(int code);
 
-// A copy that failed: the run goes on with the next file and reports these at the end.
-struct FailedCopy {
+// What became of one file of a run. A failed copy does not stop the run: it goes on with the
+// next file and reports these at the end.
+struct CopyResult {
+    enum class Kind {
+        Failed,        // not copied, for reason
+        Copied,        // in place at destination (which may be another revision name)
+        RemovalFailed, // no copy: the old revision at destination could not be removed
+    };
+    static CopyResult copied(const QString &source, const QString &destination)
+    {
+        return {source, destination, QString(), Kind::Copied};
+    }
+
     QString source;
     QString destination;
     QString reason;
-    bool removal = false; // not a copy: the old revision at destination could not be removed
+    Kind kind = Kind::Failed;
 };
 
 // A set the run went past: its source could not be found, and the user chose to go on; or
@@ -76,12 +87,12 @@ struct FileCounts {
 
 struct SyncOutcome {
     SyncOutcome() = default;
-    SyncOutcome(RunEnd runEnd, QList<FailedCopy> failedCopies)
+    SyncOutcome(RunEnd runEnd, QList<CopyResult> failedCopies)
         : end(runEnd), failures(std::move(failedCopies))
     {}
 
     RunEnd end;
-    QList<FailedCopy> failures;
+    QList<CopyResult> failures;
     QList<SkippedSet> skippedSets;
     bool changedOnly = false; // the run compared files with their copies
     FileCounts files;
@@ -96,5 +107,5 @@ struct SyncOutcome {
     QList<FolderLeftOut> filesLeftOut;
     // Old revisions the rules let go of that could not be removed: the copies are whole
     // all the same, so these never count as files not copied.
-    QList<FailedCopy> failedRemovals;
+    QList<CopyResult> failedRemovals;
 };

@@ -96,7 +96,7 @@ void CopySession::copyJob(SetPlan &plan, const CopyJob &job, const qsizetype *ah
         // A copy made ahead told nothing of its bytes; one made here has.
         if (madeAhead && job.size > 0)
             m_control.progress(job.size, job.size);
-        m_pending.append({job.source, job.destination, QString()});
+        m_pending.append(CopyResult::copied(job.source, job.destination));
         if (plan.keepsRevisions)
             m_pendingNames.insert(job.destination);
         if (m_staged.isFull())
@@ -120,14 +120,14 @@ void CopySession::placeStaged()
         m_context.ledger.failAll(m_pending, error.description);
     } else {
         m_staged.placeAll([&](qsizetype index, const QString &placedAt, const RunError &placement) {
-            const FailedCopy &copy = m_pending.at(index);
+            const CopyResult &copy = m_pending.at(index);
             if (placement.isError()) {
                 m_context.ledger.fail(copy.source, copy.destination, placement.description);
                 return;
             }
             // Most copies land at their planned name: that text is kept once, not twice.
             const QString &landed = placedAt == copy.destination ? copy.destination : placedAt;
-            m_copied.append({copy.source, landed, QString()});
+            m_copied.append(CopyResult::copied(copy.source, landed));
             if (m_keepsRevisions)
                 m_placed.insert(copy.destination, landed);
         });
@@ -165,7 +165,7 @@ bool CopySession::finish()
 void CopySession::settle(bool flushed)
 {
     QStringList destinations;
-    for (const FailedCopy &copy : std::as_const(m_copied))
+    for (const CopyResult &copy : std::as_const(m_copied))
         destinations.append(copy.destination);
     UnsettledCopies &unsettled = m_context.unsettled;
     if (flushed) {

@@ -47,7 +47,7 @@ public:
     // are on the disk (or there were none); else each of them has failed.
     bool finish();
     // The copies in place, each source with where it landed.
-    const QList<FailedCopy> &copied() const { return m_copied; }
+    const QList<CopyResult> &copied() const { return m_copied; }
 
 private:
     bool stopping() const { return m_context.stopNow && m_context.stopNow->load(); }
@@ -59,12 +59,12 @@ private:
     CopyControl m_control;
     ReplacedFiles m_replaced;
     QString m_placedAt;
-    QList<FailedCopy> m_copied;
+    QList<CopyResult> m_copied;
     // Copies written but not yet in place, and for each its source and planned name.
     StagedCopies m_staged;
     FolderTraits m_folderTraits;
     std::unique_ptr<CopiesAhead> m_ahead; // made when the first small files come
-    QList<FailedCopy> m_pending;
+    QList<CopyResult> m_pending;
     QSet<QString> m_pendingNames;
     bool m_keepsRevisions = false;    // the set's copies keep numbered revisions
     QHash<QString, QString> m_placed; // where each planned revision name ended up (with revisions)

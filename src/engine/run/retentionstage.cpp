@@ -49,12 +49,12 @@ ListedFile listedCopy(const QString &destination, const QString &source)
     return file;
 }
 
-FailedCopy failedRemoval(const QString &path, const QString &reason)
+CopyResult failedRemoval(const QString &path, const QString &reason)
 {
-    FailedCopy failure;
+    CopyResult failure;
     failure.destination = path;
     failure.reason = reason;
-    failure.removal = true;
+    failure.kind = CopyResult::Kind::RemovalFailed;
     return failure;
 }
 
@@ -159,7 +159,7 @@ RetentionResult retireOldRevisions(const QList<RetainedFile> &files, const Reten
     return result;
 }
 
-RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<FailedCopy> &made,
+RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<CopyResult> &made,
                                     const RetentionRules &rules, RetentionMode mode,
                                     const std::atomic<bool> *stopNow, SetFolders *within)
 {
@@ -169,7 +169,7 @@ RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<FailedCopy>
     files.reserve(plan.jobs.size() + plan.unchanged.size());
     QHash<QString, QString> copies;
     QSet<QString> madeSources;
-    for (const FailedCopy &copy : made) {
+    for (const CopyResult &copy : made) {
         files.append(retainedFileOf(copy.source, copy.destination, true));
         copies.insert(copy.destination, copy.source);
         madeSources.insert(copy.source);
@@ -187,15 +187,15 @@ RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<FailedCopy>
                               {plan.destinationFolder, &plan.destinationListing}, within);
 }
 
-QList<FailedCopy> copiesToMake(const SetPlan &plan, const QList<FailedCopy> &failures)
+QList<CopyResult> copiesToMake(const SetPlan &plan, const QList<CopyResult> &failures)
 {
     QSet<QString> failing;
-    for (const FailedCopy &failure : failures)
+    for (const CopyResult &failure : failures)
         failing.insert(failure.source);
-    QList<FailedCopy> made;
+    QList<CopyResult> made;
     for (const CopyJob &job : plan.jobs) {
         if (!failing.contains(job.source))
-            made.append({job.source, job.destination, QString()});
+            made.append(CopyResult::copied(job.source, job.destination));
     }
     return made;
 }

@@ -26,7 +26,7 @@ RetainedFile retainedFileOf(const QString &source, const QString &copyPath, bool
 // What the stage removed, or would remove.
 struct RetentionResult {
     QStringList removed;        // paths, the oldest revision of each file first
-    QList<FailedCopy> failures; // old revisions that could not be removed or looked at, and why
+    QList<CopyResult> failures; // old revisions that could not be removed or looked at, and why
 };
 
 // A folder's listing taken a moment ago (by the plan), which spares listing it again.
@@ -56,10 +56,10 @@ RetentionResult retireOldRevisions(const QList<RetainedFile> &files, const Reten
 // is not among them and keeps all its revisions. Every file of the plan (copied or not)
 // keeps its own name from being taken for a revision of another: the plan holds them all,
 // as a set with rules lists its unchanged files.
-RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<FailedCopy> &made,
+RetentionResult retirePlanRevisions(const SetPlan &plan, const QList<CopyResult> &made,
                                     const RetentionRules &rules, RetentionMode mode,
                                     const std::atomic<bool> *stopNow = nullptr, SetFolders *within = nullptr);
 
 // The copies a dry run would make, as made: every copy of the plan but those that would
 // fail, under its planned name.
-QList<FailedCopy> copiesToMake(const SetPlan &plan, const QList<FailedCopy> &failures);
+QList<CopyResult> copiesToMake(const SetPlan &plan, const QList<CopyResult> &failures);

@@ -87,12 +87,12 @@ private:
     RunEnd showTree(TreeFolders &folders);
     RunEnd copyTree(const QString &destination, TreeFolders &folders);
     void retireTreeRevisions(const QString &destination, TreeFolders &folders,
-                             const QList<FailedCopy> &copied);
+                             const QList<CopyResult> &copied);
     void failFolder(const SyncSet &set, const QString &destination, const FolderLeftOut &folder);
     void copyUnsettledAgain(SetPlan &plan) const;
     void refuseFilesTooLarge(SetPlan &plan, const QString &probed);
     RunEnd showPlan(const SetPlan &plan);
-    void retireOldRevisions(const SetPlan &plan, const QList<FailedCopy> &made);
+    void retireOldRevisions(const SetPlan &plan, const QList<CopyResult> &made);
     bool ask(const QString &question);
     // A question nobody answered leaves out its set only; a No ends the run.
     SetVerdict declined(Outcome outcome) const

@@ -17,10 +17,11 @@ public:
         m_outcome.failures.append({source, destination, reason});
     }
     // Copies made or planned that all fail for the same reason (a flush the disk refused).
-    void failAll(QList<FailedCopy> copies, const QString &reason)
+    void failAll(QList<CopyResult> copies, const QString &reason)
     {
-        for (FailedCopy &copy : copies) {
+        for (CopyResult &copy : copies) {
             copy.reason = reason;
+            copy.kind = CopyResult::Kind::Failed;
             m_outcome.failures.append(copy);
         }
     }

@@ -214,8 +214,8 @@ RunEnd Run::copyAll(SetPlan &plan)
 
 RunEnd Run::showPlan(const SetPlan &plan)
 {
-    const QList<FailedCopy> failures = foreseeFailures(plan);
-    for (const FailedCopy &failure : failures)
+    const QList<CopyResult> failures = foreseeFailures(plan);
+    for (const CopyResult &failure : failures)
         m_ledger.fail(failure.source, failure.destination, failure.reason);
     m_ledger.countCopied(plan.jobs.size() - failures.size());
     m_preview->showPlan(plan, failures);
@@ -224,7 +224,7 @@ RunEnd Run::showPlan(const SetPlan &plan)
 }
 
 // Once a set's copies are in place and flushed, or for a dry run as if they were.
-void Run::retireOldRevisions(const SetPlan &plan, const QList<FailedCopy> &made)
+void Run::retireOldRevisions(const SetPlan &plan, const QList<CopyResult> &made)
 {
     const RetentionResult result =
         retirePlanRevisions(plan, made, m_rules, m_preview ? RetentionMode::Foresee : RetentionMode::Remove,

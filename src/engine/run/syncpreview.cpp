@@ -106,9 +106,9 @@ QString refusedFolderName(const QString &folder, const QString &existing, bool w
 
 } // namespace
 
-QList<FailedCopy> foreseeFailures(const SetPlan &plan)
+QList<CopyResult> foreseeFailures(const SetPlan &plan)
 {
-    QList<FailedCopy> failures;
+    QList<CopyResult> failures;
     // A folder the run would make is judged by the folder it would be made in.
     const QString folder =
         plan.folderToBeMade ? folderToMakeIn(plan.destinationFolder) : plan.destinationFolder;

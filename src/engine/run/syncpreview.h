@@ -16,7 +16,7 @@ public:
     // The set numbered number (from 1) is about to be checked.
     virtual void beginSet(int number, const SyncSet &set) = 0;
     // What the set would do; failures are the copies that would fail for certain.
-    virtual void showPlan(const SetPlan &plan, const QList<FailedCopy> &failures) = 0;
+    virtual void showPlan(const SetPlan &plan, const QList<CopyResult> &failures) = 0;
     // The old revisions the set's rules would remove once its copies were made.
     virtual void showRemovals(const QStringList &paths) { Q_UNUSED(paths); }
 };
@@ -28,4 +28,4 @@ public:
 // destination's kind of file system refuses, and the copies that no longer fit into the
 // free space, in copy order. Only a real write shows the rest: a disk that fails, space
 // taken meanwhile or by the file system's own records, names refused beyond those rules.
-QList<FailedCopy> foreseeFailures(const SetPlan &plan);
+QList<CopyResult> foreseeFailures(const SetPlan &plan);

@@ -149,7 +149,7 @@ RunEnd Run::copyTree(const QString &destination, TreeFolders &folders)
 
 // The copies of a tree are made folder by folder, so each folder's copies stand together.
 void Run::retireTreeRevisions(const QString &destination, TreeFolders &folders,
-                              const QList<FailedCopy> &copied)
+                              const QList<CopyResult> &copied)
 {
     qsizetype next = 0;
     for (TreeFolders::Entry &entry : folders.entries()) {
