@@ -19,6 +19,7 @@
 #include "runledger.h"
 #include "setoverlap.h"
 #include "shareddestinations.h"
+#include "sideworker.h"
 #include "sourcetree.h"
 #include "syncplan.h"
 #include "syncpreview.h"
@@ -83,7 +84,7 @@ private:
     CopySessionContext sessionContext();
     RunEnd processTree(int number, const SyncSet &set, const QString &destination, QList<ListedFile> listing);
     bool planTreeFolder(int number, const SyncSet &set, const QString &destination, TreeFolder &folder,
-                        TreeFolders &folders);
+                        TreeFolders &folders, SideWorker &side);
     RunEnd showTree(TreeFolders &folders);
     RunEnd copyTree(const QString &destination, TreeFolders &folders);
     void retireTreeRevisions(const QString &destination, TreeFolders &folders,

@@ -4,6 +4,17 @@
 
 namespace syncrun {
 
+namespace {
+
+// A folder of the destination as the tree walk finds it.
+struct FolderOfCopies {
+    RunError opened;
+    bool missing = false; // not there yet: it is made before its copies
+    DestinationFolder listing;
+};
+
+} // namespace
+
 void Run::failFolder(const SyncSet &set, const QString &destination, const FolderLeftOut &folder)
 {
     m_ledger.fail(set.source + folder.path, destination + folder.path, folder.reason);
@@ -20,6 +31,7 @@ RunEnd Run::processTree(int number, const SyncSet &set, const QString &destinati
     // Inclusion patterns count only where no exclusion list is in use, as for the files.
     TreeFolders folders(set.exclusionFilters.value(0).isEmpty() && !set.inclusionFilters.value(0).isEmpty());
     TreeFolder folder;
+    SideWorker side;
     while (walk.next(folder)) {
         for (const FolderLeftOut &refused : walk.takeRefused())
             failFolder(set, destination, refused);
@@ -31,7 +43,7 @@ RunEnd Run::processTree(int number, const SyncSet &set, const QString &destinati
                 set, destination,
                 {folder.relative, QStringLiteral("The folder cannot be read: ") + folder.error.description});
         else
-            planTreeFolder(number, set, destination, folder, folders);
+            planTreeFolder(number, set, destination, folder, folders, side);
     }
     for (const FolderLeftOut &refused : walk.takeRefused())
         failFolder(set, destination, refused);
@@ -55,17 +67,27 @@ RunEnd Run::processTree(int number, const SyncSet &set, const QString &destinati
 }
 
 bool Run::planTreeFolder(int number, const SyncSet &set, const QString &destination, TreeFolder &folder,
-                         TreeFolders &folders)
+                         TreeFolders &folders, SideWorker &side)
 {
     SyncSet folderSet = set;
     folderSet.source = set.source + folder.relative;
     const QString destinationFolder = destination + folder.relative;
     QList<ListedFile> chosen = filterListing(folder.files, set.inclusionFilters, set.exclusionFilters);
     folder.files.clear();
+    // The destination's folder is read on a thread of its own while this one sizes the
+    // source's files: a tree where nothing changed is mostly these two sets of questions.
+    FolderOfCopies copies;
+    side.start([&, expected = expectedFilesLike(chosen), top = folder.relative.isEmpty()] {
+        FolderHandle held;
+        copies.opened = m_destinationFolders->open(destinationFolder, held);
+        copies.missing = !top && copies.opened.number == ErrorNumber::PathNotFound;
+        if (!copies.opened.isError() || top)
+            copies.listing = readDestinationFolder(destinationFolder, expected, &*m_destinationFolders);
+    });
     sizeListedFiles(folderSet.source, chosen, &*m_sourceFolders);
-    FolderHandle held;
-    const RunError opened = m_destinationFolders->open(destinationFolder, held);
-    const bool missing = !folder.relative.isEmpty() && opened.number == ErrorNumber::PathNotFound;
+    side.wait();
+    const RunError &opened = copies.opened;
+    const bool missing = copies.missing;
     // A link standing where the folder's copy goes is never written through.
     if (opened.isError() && !missing && !folder.relative.isEmpty()) {
         for (const ListedFile &file : std::as_const(chosen))
@@ -74,11 +96,7 @@ bool Run::planTreeFolder(int number, const SyncSet &set, const QString &destinat
             failFolder(set, destination, {folder.relative, opened.description});
         return false;
     }
-    SetPlan plan = planFolder(
-        number, folderSet, destinationFolder, chosen,
-        missing ? DestinationFolder()
-                : readDestinationFolder(destinationFolder, expectedFilesLike(chosen), &*m_destinationFolders),
-        destination);
+    SetPlan plan = planFolder(number, folderSet, destinationFolder, chosen, copies.listing, destination);
     plan.folderToBeMade = missing;
     copyUnsettledAgain(plan);
     refuseFilesTooLarge(plan, destination);
