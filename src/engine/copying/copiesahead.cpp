@@ -9,19 +9,6 @@ constexpr qsizetype FewestJobs = 8;
 
 } // namespace
 
-CopiesAhead::CopiesAhead() : m_helper([this] { helperLoop(); })
-{}
-
-CopiesAhead::~CopiesAhead()
-{
-    {
-        const std::lock_guard lock(m_mutex);
-        m_quit = true;
-    }
-    m_changed.notify_all();
-    m_helper.join();
-}
-
 qsizetype CopiesAhead::runAt(const QList<CopyJob> &jobs, qsizetype first, qsizetype most)
 {
     most = qMin(most, MostJobs);
@@ -47,14 +34,9 @@ void CopiesAhead::copy(const QList<CopyJob> &jobs, qsizetype first, qsizetype co
     m_control.neverReplace = false;
     m_control.nextName = nullptr;
     m_next = 0;
-    {
-        const std::lock_guard lock(m_mutex);
-        ++m_calls;
-    }
-    m_changed.notify_all();
+    m_helper.start([this] { copyUntilNoneLeft(1); });
     copyUntilNoneLeft(0);
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_helperDone == m_calls; });
+    m_helper.wait();
 }
 
 RunError CopiesAhead::take(qsizetype index, StagedCopies &staged)
@@ -77,21 +59,5 @@ void CopiesAhead::copyUntilNoneLeft(int worker)
         control.placedAt = &slot.placedAt;
         control.folderTraits = &m_traits[std::size_t(worker)];
         slot.result = copyFile(job.source, job.destination, control);
-    }
-}
-
-void CopiesAhead::helperLoop()
-{
-    std::unique_lock lock(m_mutex);
-    for (quint64 seen = 0;;) {
-        m_changed.wait(lock, [this, seen] { return m_quit || m_calls != seen; });
-        if (m_quit)
-            return;
-        seen = m_calls;
-        lock.unlock();
-        copyUntilNoneLeft(1);
-        lock.lock();
-        m_helperDone = seen;
-        m_changed.notify_all();
     }
 }

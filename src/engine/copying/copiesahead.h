@@ -3,14 +3,12 @@
 #include "filecopier.h"
 #include "foldertraits.h"
 #include "runerror.h"
+#include "sideworker.h"
 #include "stagedcopies.h"
 #include "syncplan.h"
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 // New small files copied two at a time, one on a helper thread, ahead of the run that puts
 // them in place. A small file's copy is mostly waiting on the file system's calls, which
@@ -21,10 +19,6 @@ class CopiesAhead
 {
 public:
     static constexpr qsizetype MostJobs = 128;
-    CopiesAhead();
-    ~CopiesAhead();
-    CopiesAhead(const CopiesAhead &) = delete;
-    CopiesAhead &operator=(const CopiesAhead &) = delete;
 
     // How many jobs from first on are worth copying ahead, at most most (each copy made
     // ahead holds a handle until it is put in place): new small files in a row (a file
@@ -44,7 +38,6 @@ private:
         RunError result;
     };
     void copyUntilNoneLeft(int worker);
-    void helperLoop();
 
     std::array<Slot, MostJobs> m_slots;
     std::array<FolderTraits, 2> m_traits;
@@ -54,11 +47,5 @@ private:
     qsizetype m_count = 0;
     CopyControl m_control;
     std::atomic<qsizetype> m_next = 0;
-    // The helper's side of each call.
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    quint64 m_calls = 0;
-    quint64 m_helperDone = 0;
-    bool m_quit = false;
-    std::thread m_helper;
+    SideWorker m_helper; // copies beside the caller
 };
