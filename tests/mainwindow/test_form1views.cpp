@@ -326,6 +326,7 @@ void TestForm1Views::menuEntries_data()
                                             "mnuMenuAdvSettings=Ad&vanced Settings...",
                                             "mnuMenuSettings=&Settings...",
                                             "mnuMenuHistory=&Run History...",
+                                            "mnuMenuRestore=R&estore...",
                                             "mnuMenuLine3=",
                                             "mnuMenuHide=H&ide Folvex",
                                             "mnuMenuLine4=",
@@ -340,6 +341,7 @@ void TestForm1Views::menuEntries_data()
                                            "mnuSysHide=H&ide Folvex",
                                            "mnuSysLine2=",
                                            "mnuSysForceSynchronization=&Force Synchronization Now",
+                                           "mnuSysRestore=&Restore...",
                                            "mnuSysLine3=",
                                            "mnuSysCancel=&Cancel Menu"};
 }
