@@ -98,6 +98,7 @@ void formRestore::buildControls()
     m_dtpAsOf->setObjectName(QStringLiteral("dtpRestoreAsOf"));
     m_dtpAsOf->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     m_dtpAsOf->setCalendarPopup(true);
+    m_dtpAsOf->setDateTime(currentMoment());
     m_dtpAsOf->setEnabled(false);
     m_lstFiles = list(
         "lstRestoreFiles",
@@ -142,6 +143,7 @@ void formRestore::buildControls()
     m_pbar->setObjectName(QStringLiteral("pbarRestore"));
     m_pbar->setRange(0, ProgressSteps);
     m_pbar->setValue(0);
+    m_pbar->setTextVisible(false);
 }
 
 void formRestore::layOutControls()
@@ -196,6 +198,7 @@ void formRestore::connectControls()
     connect(m_cmdClose, &QPushButton::clicked, this, &formRestore::reject);
     connect(m_job, &RestoreJob::writing, this, [this] {
         m_pbar->setValue(0);
+        m_pbar->setTextVisible(true);
         m_lblStatus->setText(QStringLiteral("Restoring..."));
     });
     connect(m_job, &RestoreJob::progress, this, &formRestore::onRestoreProgress);
@@ -253,6 +256,8 @@ void formRestore::readShownSetAgain()
     m_shownSet = m_wantedSet;
     m_files->clear();
     m_lstCopies->clear();
+    m_pbar->setValue(0);
+    m_pbar->setTextVisible(false);
     m_lblStatus->setText(QStringLiteral("Reading what the destination keeps..."));
     const SyncSet set = m_sets.at(m_shownSet);
     m_reader.start([this, set] { m_catalogError = readRestoreCatalog(set, m_catalog); },

@@ -47,7 +47,6 @@ public:
 
 void showCopy(QTreeWidgetItem *item, const std::optional<KeptCopy> &copy, int firstColumn)
 {
-    const QBrush normal = QApplication::palette().brush(QPalette::Text);
     const QBrush greyed = QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
     item->setData(firstColumn, SortRole, copy ? copy->number : 0);
     item->setData(firstColumn + 1, SortRole, copy ? copy->modified.seconds : 0);
@@ -68,8 +67,9 @@ void showCopy(QTreeWidgetItem *item, const std::optional<KeptCopy> &copy, int fi
     item->setText(firstColumn + 2, sizeText(copy->size));
     item->setToolTip(firstColumn + 2, QLocale().toString(copy->size) + QStringLiteral(" bytes"));
     item->setTextAlignment(firstColumn + 2, Qt::AlignRight | Qt::AlignVCenter);
+    // The view's own colour, which greys the row while the list is disabled.
     for (int column = 0; column < item->columnCount(); ++column)
-        item->setForeground(column, normal);
+        item->setData(column, Qt::ForegroundRole, QVariant());
 }
 
 bool nameMatches(const KeptFile &file, const QString &text, const std::optional<WildcardPattern> &pattern,

@@ -4,6 +4,11 @@
 
 #include <QStringList>
 
+namespace {
+// Files not restored that the report names itself; the others are in its details.
+constexpr qsizetype FailuresInTheReport = 3;
+} // namespace
+
 QString copyCaption(const KeptCopy &copy)
 {
     return copy.number <= 1 ? QStringLiteral("Plain copy") : QStringLiteral("Revision %1").arg(copy.number);
@@ -28,14 +33,18 @@ QString originalPlaceQuestion(const RestorePlan &plan, bool keepsRevisions)
                        .arg(written)
                        .arg(written == 1 ? QStringLiteral("file") : QStringLiteral("files"),
                             displayedPath(plan.targetFolder));
-    if (const qsizetype kept = plan.keptCount(); kept > 0)
-        text +=
-            QStringLiteral("\n\n%1 of them %2 there now, which will be kept first %3.")
-                .arg(kept)
-                .arg(kept == 1 ? QStringLiteral("differs from the file")
-                               : QStringLiteral("differ from the files"),
-                     keepsRevisions ? QStringLiteral("as a new revision in the destination")
-                                    : QStringLiteral("under a name with \"(before restore ...)\" beside it"));
+    if (const qsizetype kept = plan.keptCount(); kept > 0) {
+        const QString how = keepsRevisions
+                                ? QStringLiteral("as a new revision in the destination")
+                                : QStringLiteral("under a name with \"(before restore ...)\" beside it");
+        text += kept == 1
+                    ? QStringLiteral("\n\n1 file there now differs from its copy and will be kept first %1.")
+                          .arg(how)
+                    : QStringLiteral("\n\n%1 files there now differ from their copies and will be kept "
+                                     "first %2.")
+                          .arg(kept)
+                          .arg(how);
+    }
     if (const qsizetype refused = plan.refusedCount(); refused > 0)
         text += QStringLiteral("\n\n%1 cannot be restored (see the details).").arg(refused);
     return text;
@@ -71,6 +80,14 @@ QString restoreReportText(int setNumber, const RestoreOutcome &outcome)
     QString text = restoreSummary(setNumber, outcome);
     if (outcome.cancelled)
         text = QStringLiteral("The restore was cancelled. ") + text;
+    // The first reasons in sight: most restores that fail, fail for one or two files.
+    const qsizetype shown = qMin<qsizetype>(outcome.failures.size(), FailuresInTheReport);
+    for (qsizetype i = 0; i < shown; ++i)
+        text += (i == 0 ? QStringLiteral("\n\n") : QStringLiteral("\n")) +
+                QStringLiteral("%1: %2").arg(displayedPath(outcome.failures.at(i).path),
+                                             outcome.failures.at(i).reason);
+    if (outcome.failures.size() > shown)
+        text += QStringLiteral("\n... and %1 more (see the details).").arg(outcome.failures.size() - shown);
     return text;
 }
 

@@ -27,7 +27,8 @@ QString nothingToRestoreMessage(const RestorePlan &plan);
 // already or absent.
 QString restorePlanDetails(const RestorePlan &plan);
 
-// The box at the end of a restore and the lines behind its "Show Details...".
+// The box at the end of a restore, naming the first files not restored with their reasons,
+// and the lines behind its "Show Details...".
 QString restoreReportText(int setNumber, const RestoreOutcome &outcome);
 QString restoreReportDetails(const RestorePlan &plan, const RestoreOutcome &outcome);
 

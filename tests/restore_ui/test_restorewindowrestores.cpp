@@ -48,7 +48,7 @@ void TestRestoreWindowRestores::toAFolder_data()
         << "";
     QTest::newRow("selected rows as of a moment")
         << QStringList() << false << 15 << QStringList{"r.txt", "sub/deeper"} << QStringList{"r.txt|r2"}
-        << "Restore of set 1: 1 files restored, 0 kept first, 0 not restored."
+        << "Restore of set 1: 1 file restored, 0 kept first, 0 not restored."
         << "Did not exist yet: sub/deeper/t.doc";
 }
 
@@ -79,11 +79,15 @@ void TestRestoreWindowRestores::toAFolder()
     QCOMPARE(filesBelow(f.destination), destinationBefore);
     const QList<ScriptedMessageBoxes::Shown> shown = f.boxes.shown();
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.first().text, report);
+    // A file not restored is named in the box itself, with its reason.
+    const QString failed = shown.first().icon == MessageIcon::Warning
+                               ? QStringLiteral("\n\n") + f.chosen + QStringLiteral("r.txt: ") + detail
+                               : QString();
+    QCOMPARE(shown.first().text, report + failed);
     QCOMPARE(shown.first().icon,
              detail.startsWith(QStringLiteral("A file")) ? MessageIcon::Warning : MessageIcon::Information);
     QVERIFY2(shown.first().details.contains(detail), qPrintable(shown.first().details));
-    QCOMPARE(f.child<QLabel>("lblRestoreStatus")->text(), report);
+    QCOMPARE(f.child<QLabel>("lblRestoreStatus")->text(), report + failed);
     const QStringList log = f.config.logLines();
     QVERIFY2(log.size() >= 2, qPrintable(log.join(QLatin1Char('\n'))));
     QVERIFY(log.at(log.size() - 2).endsWith(QStringLiteral(" - Restore of set 1")));
@@ -101,23 +105,22 @@ void TestRestoreWindowRestores::toTheOriginalPlace_data()
 
     QTest::newRow("kept first as a revision")
         << 0 << "r.txt|changed|45" << true
-        << "Restore 4 files to the original place, SOURCE?\n\n1 of them differs from the file there now, "
-           "which "
-           "will be kept first as a new revision in the destination."
+        << "Restore 4 files to the original place, SOURCE?\n\n1 file there now differs from its copy and "
+           "will be "
+           "kept first as a new revision in the destination."
         << QStringList{"notes.doc|n1", "r.txt|r3", "sub/deeper/t.doc|t1", "sub/s.txt|s1"}
         << QStringList{"r_4.txt|changed"};
     QTest::newRow("kept first renamed beside itself")
         << 1 << "b.txt|changed|45" << true
-        << "Restore 2 files to the original place, SOURCE?\n\n1 of them differs from the file there now, "
-           "which "
-           "will be kept first under a name with \"(before restore ...)\" beside it."
+        << "Restore 2 files to the original place, SOURCE?\n\n1 file there now differs from its copy and "
+           "will be "
+           "kept first under a name with \"(before restore ...)\" beside it."
         << QStringList{"b (before restore *).txt|changed", "b.txt|b1", "c.txt|c1"} << QStringList();
-    QTest::newRow("answering No changes nothing")
-        << 0 << "r.txt|changed|45" << false
-        << "Restore 4 files to the original place, SOURCE?\n\n1 of them differs from the file there now, "
-           "which "
-           "will be kept first as a new revision in the destination."
-        << QStringList{"r.txt|changed"} << QStringList();
+    QTest::newRow("answering No changes nothing") << 0 << "r.txt|changed|45" << false
+                                                  << "Restore 4 files to the original place, SOURCE?\n\n1 "
+                                                     "file there now differs from its copy and will be "
+                                                     "kept first as a new revision in the destination."
+                                                  << QStringList{"r.txt|changed"} << QStringList();
 }
 
 void TestRestoreWindowRestores::toTheOriginalPlace()

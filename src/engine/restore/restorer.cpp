@@ -340,9 +340,11 @@ RestoreOutcome carryOutRestore(const RestorePlan &plan, bool destinationIgnoresC
 
 QString restoreSummary(int setNumber, const RestoreOutcome &outcome)
 {
-    return QStringLiteral("Restore of set %1: %2 files restored, %3 kept first, %4 not restored.")
+    const qsizetype restored = outcome.restored.size();
+    return QStringLiteral("Restore of set %1: %2 %3 restored, %4 kept first, %5 not restored.")
         .arg(setNumber)
-        .arg(outcome.restored.size())
+        .arg(restored)
+        .arg(restored == 1 ? QStringLiteral("file") : QStringLiteral("files"))
         .arg(outcome.kept.size())
         .arg(outcome.failures.size());
 }
