@@ -99,6 +99,9 @@ void formRestore::buildControls()
     m_dtpAsOf->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     m_dtpAsOf->setCalendarPopup(true);
     m_dtpAsOf->setDateTime(currentMoment());
+    // Its own size hint leaves out part of the drop-down button at larger fonts.
+    m_dtpAsOf->setMinimumWidth(m_dtpAsOf->sizeHint().width() +
+                               2 * m_dtpAsOf->fontMetrics().averageCharWidth());
     m_dtpAsOf->setEnabled(false);
     m_lstFiles = list(
         "lstRestoreFiles",
@@ -171,10 +174,10 @@ void formRestore::layOutControls()
     layout->addWidget(boldHeading(QStringLiteral("&Sets"), m_lstSets, this));
     layout->addWidget(m_lstSets, 2);
     layout->addLayout(filterRow);
-    layout->addWidget(m_lstFiles, 5);
+    layout->addWidget(m_lstFiles, 4);
     layout->addWidget(
         boldHeading(QStringLiteral("Co&pies of the selected file, newest first"), m_lstCopies, this));
-    layout->addWidget(m_lstCopies, 2);
+    layout->addWidget(m_lstCopies, 3);
     layout->addWidget(m_chkReplace);
     layout->addWidget(m_lblStatus);
     layout->addWidget(m_pbar);
@@ -386,8 +389,10 @@ void formRestore::onRestoreProgress(const RestoreProgress &progress)
                         : progress.fileCount > 0 ? double(progress.filesDone) / double(progress.fileCount)
                                                  : 0.0;
     m_pbar->setValue(int(done * ProgressSteps));
-    QString text =
-        QStringLiteral("Restoring: %1 of %2 files done.").arg(progress.filesDone).arg(progress.fileCount);
+    QString text = QStringLiteral("Restoring: %1 of %2 files done, %3 of %4.")
+                       .arg(progress.filesDone)
+                       .arg(progress.fileCount)
+                       .arg(sizeText(progress.bytesDone), sizeText(progress.bytesTotal));
     if (!progress.file.isEmpty())
         text += QLatin1Char('\n') + displayedPath(progress.file);
     m_lblStatus->setText(text);
