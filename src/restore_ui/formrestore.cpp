@@ -279,8 +279,7 @@ void formRestore::onCatalogRead()
         updateButtons();
         return;
     }
-    m_files->fill(m_catalog.files);
-    m_files->showAsOf(asOfMoment());
+    m_files->fill(m_catalog.files, asOfMoment());
     m_files->filter(m_txtFilter->text());
     fitColumns(m_lstFiles, 4);
     if (m_lstFiles->topLevelItemCount() > 0)

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -100,7 +101,7 @@ void RestoreFileTree::clear()
     m_folders.clear();
 }
 
-QTreeWidgetItem *RestoreFileTree::folderItem(const QString &folderPath)
+QTreeWidgetItem *RestoreFileTree::folderItem(const QString &folderPath, QList<QTreeWidgetItem *> &topLevel)
 {
     if (folderPath.isEmpty())
         return nullptr;
@@ -108,34 +109,47 @@ QTreeWidgetItem *RestoreFileTree::folderItem(const QString &folderPath)
         return found;
     const QString withoutSlash = folderPath.chopped(1);
     const qsizetype slash = withoutSlash.lastIndexOf(QLatin1Char('/'));
-    QTreeWidgetItem *parent = folderItem(withoutSlash.left(slash + 1));
-    auto *item = parent ? new FileRow(parent) : new FileRow(m_tree);
+    QTreeWidgetItem *parent = folderItem(withoutSlash.left(slash + 1), topLevel);
+    auto *item = new FileRow;
+    if (parent)
+        parent->addChild(item);
+    else
+        topLevel.append(item);
     item->setText(NameColumn, withoutSlash.mid(slash + 1));
-    item->setIcon(NameColumn, m_tree->style()->standardIcon(QStyle::SP_DirIcon));
+    item->setIcon(NameColumn, m_folderIcon);
     item->setData(NameColumn, FileIndexRole, -1);
     m_folders.insert(folderPath, item);
     m_folderItems.append(item);
     return item;
 }
 
-void RestoreFileTree::fill(const QList<KeptFile> &files)
+void RestoreFileTree::fill(const QList<KeptFile> &files, std::optional<qint64> moment)
 {
-    // Sorted once filled, not at every row.
+    // The rows are made outside the list and handed to it at once, then sorted once: a
+    // destination of a hundred thousand files would take seconds row by row.
     m_tree->setSortingEnabled(false);
     clear();
     m_files = files;
     const QIcon fileIcon = m_tree->style()->standardIcon(QStyle::SP_FileIcon);
+    m_folderIcon = m_tree->style()->standardIcon(QStyle::SP_DirIcon);
+    QList<QTreeWidgetItem *> topLevel;
     for (qsizetype index = 0; index < m_files.size(); ++index) {
         const QString &path = m_files.at(index).relativePath;
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-        QTreeWidgetItem *parent = folderItem(path.left(slash + 1));
-        auto *item = parent ? new FileRow(parent) : new FileRow(m_tree);
+        QTreeWidgetItem *parent = folderItem(path.left(slash + 1), topLevel);
+        auto *item = new FileRow;
         item->setText(NameColumn, path.mid(slash + 1));
         item->setToolTip(NameColumn, path);
         item->setIcon(NameColumn, fileIcon);
         item->setData(NameColumn, FileIndexRole, int(index));
+        showCopy(item, copyAsOf(m_files.at(index), moment), CopyColumn);
+        if (parent)
+            parent->addChild(item);
+        else
+            topLevel.append(item);
         m_fileItems.append(item);
     }
+    m_tree->addTopLevelItems(topLevel);
     // A set without subfolders is a plain list.
     m_tree->setRootIsDecorated(!m_folderItems.isEmpty());
     m_tree->setSortingEnabled(true);
@@ -143,8 +157,16 @@ void RestoreFileTree::fill(const QList<KeptFile> &files)
 
 void RestoreFileTree::showAsOf(std::optional<qint64> moment)
 {
-    for (qsizetype index = 0; index < m_files.size(); ++index)
-        showCopy(m_fileItems.at(index), copyAsOf(m_files.at(index), moment), CopyColumn);
+    {
+        // Told row by row, the view would lay itself out a hundred thousand times; it is
+        // told once that everything changed.
+        const QSignalBlocker quiet(m_tree->model());
+        for (qsizetype index = 0; index < m_files.size(); ++index)
+            showCopy(m_fileItems.at(index), copyAsOf(m_files.at(index), moment), CopyColumn);
+    }
+    if (m_tree->isSortingEnabled() && m_tree->sortColumn() != NameColumn)
+        m_tree->sortItems(m_tree->sortColumn(), m_tree->header()->sortIndicatorOrder());
+    m_tree->viewport()->update();
 }
 
 void RestoreFileTree::filter(const QString &text)

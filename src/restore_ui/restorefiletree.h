@@ -3,6 +3,7 @@
 #include "keptcopies.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -23,7 +24,8 @@ public:
 
     enum Column { NameColumn, CopyColumn, ModifiedColumn, SizeColumn };
 
-    void fill(const QList<KeptFile> &files);
+    // Shows files, each with its newest copy, or the one current at moment.
+    void fill(const QList<KeptFile> &files, std::optional<qint64> moment);
     void clear();
     // none: the newest copies.
     void showAsOf(std::optional<qint64> moment);
@@ -39,7 +41,8 @@ public:
     const KeptFile *currentFile() const;
 
 private:
-    QTreeWidgetItem *folderItem(const QString &folderPath);
+    // The row of a folder, made (outside the list, with those above it) where missing.
+    QTreeWidgetItem *folderItem(const QString &folderPath, QList<QTreeWidgetItem *> &topLevel);
     void addShownFiles(const QTreeWidgetItem *item, QSet<QString> &paths) const;
 
     QTreeWidget *m_tree;
@@ -47,6 +50,7 @@ private:
     QList<QTreeWidgetItem *> m_fileItems;        // beside m_files
     QList<QTreeWidgetItem *> m_folderItems;      // each after its parent
     QHash<QString, QTreeWidgetItem *> m_folders; // by path, ending with "/"
+    QIcon m_folderIcon;
 };
 
 // Fills list (four columns: the copy, its name, modification time and size) with the copies of
