@@ -1,3 +1,4 @@
+#include "filecopier.h"
 #include "restorecatalog.h"
 #include "restorefiles.h"
 #include "restoreplan.h"
@@ -93,6 +94,8 @@ void TestRestoreControl::progressTellsEveryFileAndByte()
     control.progress = [&seen](const RestoreProgress &progress) { seen << progress; };
     const RestoreOutcome outcome = carryOutRestore(plan, m_ignoresCase, control);
     QCOMPARE(outcome.restored.size(), 3);
+    // A file system that clones a file's blocks copies it in one step, with nothing between.
+    const bool copiedInChunks = lastCopyMethod() != CopyMethod::Clone;
 
     const qint64 total = 1 + BigFileBytes + 3;
     QStringList files;
@@ -114,7 +117,7 @@ void TestRestoreControl::progressTellsEveryFileAndByte()
     for (const RestoreProgress &now : seen)
         withinTheBigFile |=
             now.file == QLatin1String("b.bin") && now.fileBytesDone > 0 && now.fileBytesDone < BigFileBytes;
-    QVERIFY(withinTheBigFile);
+    QCOMPARE(withinTheBigFile, copiedInChunks);
     QCOMPARE(seen.last().filesDone, 3);
     QCOMPARE(seen.last().bytesDone, total);
     QVERIFY(seen.last().file.isEmpty());
@@ -143,6 +146,8 @@ void TestRestoreControl::stopLeavesEveryTargetWhole()
             stop = true;
     };
     const RestoreOutcome outcome = carryOutRestore(plan, m_ignoresCase, control);
+    if (withinTheBig && !outcome.cancelled && lastCopyMethod() == CopyMethod::Clone)
+        QSKIP("this file system clones a file in one step: there is no moment within it");
 
     QVERIFY(outcome.cancelled);
     // The file written whole before the stop is in place, its replaced file kept beside it;
