@@ -314,8 +314,9 @@ void formRestore::showFileCount()
         return;
     const qsizetype all = m_catalog.files.size();
     const qsizetype shown = m_files->shownFileCount();
-    QString text = shown == all ? QStringLiteral("%1 files.").arg(all)
-                                : QStringLiteral("%1 of %2 files shown.").arg(shown).arg(all);
+    QString text = shown == all
+                       ? (all == 1 ? QStringLiteral("1 file.") : QStringLiteral("%1 files.").arg(all))
+                       : QStringLiteral("%1 of %2 files shown.").arg(shown).arg(all);
     if (!m_lstFiles->selectedItems().isEmpty())
         text += QStringLiteral(" A restore takes the %1 selected.").arg(m_files->chosenPaths().size());
     else if (shown > 0)
