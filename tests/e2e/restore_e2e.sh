@@ -23,16 +23,10 @@ report_more() {
 }
 
 shot() {
-    if [ -n "${FOLVEX_E2E_SHOTS:-}" ] && command -v import >/dev/null 2>&1; then
-        mkdir -p "$FOLVEX_E2E_SHOTS"
-        import -window root "$FOLVEX_E2E_SHOTS/restore-$look-$1.png"
-    fi
+    save_shot "restore-$look-$1"
 }
 
-window_manager_ready() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-start_display_with openbox window_manager_ready env HOME="$work" XDG_CONFIG_HOME="$work/wmconfig" openbox ||
+start_openbox_display ||
     fail "Xvfb with openbox did not start"
 start_trayer || fail "no notification area"
 
@@ -59,19 +53,11 @@ printf 'third\n' >"$work/destination/report_3.doc"
 touch -d '2024-05-01 10:00' "$work/destination/report_3.doc"
 printf 'changed since\n' >"$work/source/report.doc"
 
-style=()
-if [ "$look" = dark ]; then
-    cat >"$work/dark.qss" <<'QSS'
-* { background-color: #232629; color: #eff0f1; selection-background-color: #3daee9; }
-QTreeView { alternate-background-color: #2c3034; }
-QHeaderView::section { background-color: #31363b; color: #eff0f1; border: 1px solid #4d4d4d; }
-QPushButton { border: 1px solid #6e6e6e; padding: 3px 12px; }
-QSS
-    style=(-style Fusion -stylesheet "$work/dark.qss")
-fi
+dark_style=()
+[ "$look" = dark ] && write_dark_style
 
 env -u DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
-    "$folvex" "${style[@]}" >"$work/folvex.out" 2>&1 &
+    "$folvex" "${dark_style[@]}" >"$work/folvex.out" 2>&1 &
 folvex_pid=$!
 pids+=($folvex_pid)
 
@@ -132,9 +118,7 @@ sleep 0.5
 # Escape closes the window; the tray menu's "&Restore..." opens it again.
 xdotool key Escape
 wait_for 50 restore_window_gone || fail "Escape did not close the Restore window"
-icon=$(xwininfo -root -tree | awk '/"Folvex": \("folvex" "Folvex"\)/ {
-    split($(NF-1), size, /[x+]/); split($NF, at, /\+/);
-    if (size[1] >= 8 && size[1] <= 64 && at[3] < 24) { print at[2] + int(size[1] / 2), at[3] + int(size[2] / 2); exit } }')
+icon=$(tray_icon_centre)
 [ -n "$icon" ] || fail "no tray icon"
 read -r x y <<<"$icon"
 xdotool mousemove --sync "$x" "$y" click 3
