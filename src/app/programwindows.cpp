@@ -3,10 +3,12 @@
 #include "form1.h"
 #include "formabout.h"
 #include "formadvsettings.h"
+#include "formrestore.h"
 #include "formrunhistory.h"
 #include "formsettings.h"
 
 #include <QObject>
+#include <QPointer>
 
 void connectProgramWindows(Form1 *form1)
 {
@@ -33,6 +35,18 @@ void connectProgramWindows(Form1 *form1)
         formRunHistory dialog(form1);
         QObject::connect(&form1->syncCommand(), &SyncCommand::historyChanged, &dialog,
                          &formRunHistory::reload);
+        dialog.exec();
+    });
+    QObject::connect(form1, &Form1::restoreRequested, form1, [form1] {
+        // One Restore window at a time: the tray menu, open while it is, brings it forward.
+        static QPointer<formRestore> open;
+        if (open) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+        formRestore dialog(form1);
+        open = &dialog;
         dialog.exec();
     });
     QObject::connect(form1, &Form1::aboutRequested, form1, [form1] {

@@ -7,6 +7,7 @@
 #include "exitstatus.h"
 #include "globals.h"
 #include "nativepaths.h"
+#include "restoreprogressline.h"
 #include "restorer.h"
 #include "settingsstore.h"
 #include "stopsignals.h"
@@ -49,9 +50,11 @@ void printPlan(Console &console, const RestorePlan &plan)
 
 int restoreFromConsole(const CliOptions &options)
 {
-    installStopSignalHandlers(options.quiet);
+    installStopSignalHandlers(options.quiet, StopAfter::File);
     StopRequests &stops = stopRequests();
-    Console console(options.quiet, false);
+    // On a terminal only, as for a run.
+    const bool progressTerminal = isTerminal(STDERR_FILENO) && qgetenv("TERM") != "dumb";
+    Console console(options.quiet, !options.quiet && !options.dryRun && progressTerminal);
     std::optional<qint64> asOf;
     if (!options.restoreAsOf.isEmpty() && !(asOf = parseRestoreMoment(options.restoreAsOf))) {
         console.error(QStringLiteral("folvex-sync: --as-of takes \"YYYY-MM-DD HH:MM\": ") +
@@ -106,17 +109,16 @@ int restoreFromConsole(const CliOptions &options)
     logEvent(EventCode::StartSynchronization, QStringLiteral("Restore of set %1").arg(options.restoreSet));
     RestoreControl control;
     control.abort = &stops.stopNow;
+    control.cancel = &stops.cancel;
+    RestoreProgressLine progressLine(console);
+    control.progress = [&progressLine](const RestoreProgress &progress) { progressLine.update(progress); };
     const RestoreOutcome outcome = carryOutRestore(plan, catalog.ignoresCase, control);
+    console.clearProgress();
     for (const QString &kept : outcome.kept)
         console.message(QStringLiteral("Kept first: ") + shown(kept));
     for (const RestoreFailure &failure : outcome.failures)
         console.error(QStringLiteral("Not restored: %1: %2").arg(shown(failure.path), failure.reason));
-    const QString summary =
-        QStringLiteral("Restore of set %1: %2 files restored, %3 kept first, %4 not restored.")
-            .arg(options.restoreSet)
-            .arg(outcome.restored.size())
-            .arg(outcome.kept.size())
-            .arg(outcome.failures.size());
+    const QString summary = restoreSummary(options.restoreSet, outcome);
     console.message(summary);
     const bool stopped = outcome.cancelled || stops.cancel.load();
     logEvent(outcome.failures.isEmpty() && !stopped ? EventCode::StopSynchronization

@@ -4,8 +4,6 @@
 #include "console.h"
 #include "filenames.h"
 
-#include <QStringList>
-
 #include <cmath>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -14,14 +12,6 @@ namespace {
 
 constexpr qint64 minimumMillisecondsBetweenLines = 100;
 constexpr int shortestFileName = 12;
-
-int terminalWidth()
-{
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col;
-    return 80;
-}
 
 // Keeps both ends of a name, which tell most about it.
 QString elideMiddle(const QString &text, int width)
@@ -35,6 +25,14 @@ QString elideMiddle(const QString &text, int width)
 }
 
 } // namespace
+
+int progressLineWidth()
+{
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
 
 QString formatBytes(qint64 bytes)
 {
@@ -75,13 +73,18 @@ QString formatProgressLine(const ProgressSnapshot &snapshot, int width)
             after << formatDuration(qint64(std::ceil(left))) + QStringLiteral(" left");
         }
     }
+    return fitProgressLine(sets, snapshot.fileName, after, width);
+}
+
+QString fitProgressLine(const QString &head, const QString &fileName, const QStringList &after, int width)
+{
     const QString separator = QStringLiteral(" | ");
-    QString line = sets;
-    if (!snapshot.fileName.isEmpty()) {
+    QString line = head;
+    if (!fileName.isEmpty()) {
         const QString rest = after.isEmpty() ? QString() : separator + after.join(separator);
         // The last column stays empty: writing into it makes some terminals wrap.
-        const int room = width - 1 - int(sets.size() + separator.size() + rest.size());
-        line += separator + elideMiddle(snapshot.fileName, qMax(room, shortestFileName)) + rest;
+        const int room = width - 1 - int(head.size() + separator.size() + rest.size());
+        line += separator + elideMiddle(fileName, qMax(room, shortestFileName)) + rest;
     }
     return line.left(qMax(width - 1, 0));
 }
@@ -139,5 +142,5 @@ void ProgressTracker::show(bool force)
     // Over the whole run so far: steadier than the speed of one chunk.
     m_state.bytesPerSecond =
         elapsed >= 500 ? double(m_bytesBeforeFile + m_state.fileDone) * 1000.0 / double(elapsed) : -1;
-    m_console.progress(formatProgressLine(m_state, terminalWidth()));
+    m_console.progress(formatProgressLine(m_state, progressLineWidth()));
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 class Console;
 
@@ -23,6 +24,11 @@ QString formatBytes(qint64 bytes);
 QString formatDuration(qint64 seconds);
 // One line that fits width columns: sets done, the file, its bytes, speed and time left.
 QString formatProgressLine(const ProgressSnapshot &snapshot, int width);
+// head, then the file's name shortened in its middle to what room is left, then the columns
+// after it, all in width columns.
+QString fitProgressLine(const QString &head, const QString &fileName, const QStringList &after, int width);
+// The width of the terminal the progress line goes to.
+int progressLineWidth();
 
 // Follows a run's progress and rewrites the console's progress line about ten times a
 // second at most.

@@ -8,6 +8,7 @@ namespace {
 
 StopRequests requests;
 volatile std::sig_atomic_t noNotes = 0;
+volatile std::sig_atomic_t afterFile = 0;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "signal handlers need lock-free flags");
 
@@ -23,7 +24,8 @@ void note(const char *text)
 void onInterrupt(int)
 {
     if (!requests.cancel.exchange(true)) {
-        note("\nStopping after the current set. Press Ctrl+C again to stop at once.\n");
+        note(afterFile ? "\nStopping after the current file. Press Ctrl+C again to stop at once.\n"
+                       : "\nStopping after the current set. Press Ctrl+C again to stop at once.\n");
     } else {
         requests.stopNow = true;
         note("\nStopping now.\n");
@@ -54,9 +56,10 @@ StopRequests &stopRequests()
     return requests;
 }
 
-void installStopSignalHandlers(bool quiet)
+void installStopSignalHandlers(bool quiet, StopAfter after)
 {
     noNotes = quiet ? 1 : 0;
+    afterFile = after == StopAfter::File ? 1 : 0;
     install(SIGINT, onInterrupt);
     install(SIGTERM, onTerminate);
     install(SIGHUP, onTerminate);

@@ -144,6 +144,8 @@ void Form1::connectMenus()
     connect(m.mnuMenuAdvSettings, &QAction::triggered, this, &Form1::advancedSettingsRequested);
     connect(m.mnuMenuSettings, &QAction::triggered, this, &Form1::settingsRequested);
     connect(m.mnuMenuHistory, &QAction::triggered, this, &Form1::historyRequested);
+    connect(m.mnuMenuRestore, &QAction::triggered, this, &Form1::restoreRequested);
+    connect(m.mnuSysRestore, &QAction::triggered, this, &Form1::restoreRequested);
     connect(m.mnuMenuHide, &QAction::triggered, this, &Form1::HideForm1);
     connect(m.mnuMenuExit, &QAction::triggered, this, &QWidget::close);
     connect(m.mnuSysExit, &QAction::triggered, this, &QWidget::close);

@@ -85,6 +85,8 @@ signals:
     void advancedSettingsRequested();
     void aboutRequested();
     void historyRequested();
+    // The Restore window, from either menu.
+    void restoreRequested();
     // The exit sequence has run and the window is closed; the program may end.
     void exitCompleted();
 

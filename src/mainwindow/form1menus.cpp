@@ -31,6 +31,8 @@ void buildMainMenu(Form1Menus &m, QWidget *owner)
     m.mnuMenuSettings = entry(m.mnuMenu, "mnuMenuSettings", "&Settings...");
     // "&Help" has the H already.
     m.mnuMenuHistory = entry(m.mnuMenu, "mnuMenuHistory", "&Run History...");
+    // "&Run History..." has the R already.
+    m.mnuMenuRestore = entry(m.mnuMenu, "mnuMenuRestore", "R&estore...");
     separator(m.mnuMenu, "mnuMenuLine3");
     m.mnuMenuHide = entry(m.mnuMenu, "mnuMenuHide", "H&ide Folvex");
     separator(m.mnuMenu, "mnuMenuLine4");
@@ -48,6 +50,7 @@ void buildTrayMenu(Form1Menus &m, QWidget *owner)
     separator(m.mnuSys, "mnuSysLine2");
     m.mnuSysForceSynchronization =
         entry(m.mnuSys, "mnuSysForceSynchronization", "&Force Synchronization Now");
+    m.mnuSysRestore = entry(m.mnuSys, "mnuSysRestore", "&Restore...");
     separator(m.mnuSys, "mnuSysLine3");
     m.mnuSysCancel = entry(m.mnuSys, "mnuSysCancel", "&Cancel Menu");
 }

@@ -15,6 +15,7 @@ struct Form1Menus {
     QAction *mnuMenuAdvSettings = nullptr;
     QAction *mnuMenuSettings = nullptr;
     QAction *mnuMenuHistory = nullptr;
+    QAction *mnuMenuRestore = nullptr;
     QAction *mnuMenuHide = nullptr;
     QAction *mnuMenuExit = nullptr;
 
@@ -23,6 +24,7 @@ struct Form1Menus {
     QAction *mnuSysShow = nullptr;
     QAction *mnuSysHide = nullptr;
     QAction *mnuSysForceSynchronization = nullptr;
+    QAction *mnuSysRestore = nullptr;
     QAction *mnuSysCancel = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "formrunhistory.h"
 
+#include "boldheading.h"
 #include "clock.h"
 #include "fontscale.h"
 #include "globals.h"
@@ -89,16 +90,6 @@ QTreeWidget *list(const QString &name, const QStringList &columns, QWidget *pare
     return tree;
 }
 
-QLabel *heading(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
 // A time as people say it in the cell, exactly in its tip.
 void setTime(QTreeWidgetItem *item, int column, const QDateTime &moment, const QDateTime &now)
 {
@@ -155,9 +146,9 @@ formRunHistory::formRunHistory(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
     layout->addWidget(staleRow);
-    layout->addWidget(heading(QStringLiteral("S&ets"), m_lstSets, this));
+    layout->addWidget(boldHeading(QStringLiteral("S&ets"), m_lstSets, this));
     layout->addWidget(m_lstSets, 2);
-    layout->addWidget(heading(
+    layout->addWidget(boldHeading(
         QStringLiteral("R&uns, newest first (open one for the files it could not copy)"), m_lstRuns, this));
     layout->addWidget(m_lstRuns, 3);
     layout->addLayout(buttons);

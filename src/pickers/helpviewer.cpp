@@ -120,6 +120,7 @@ QString helpPageForContext(qint32 contextNumber)
         {14, QStringLiteral("advanced-quicksync.html")},
         {15, QStringLiteral("advanced-log.html")},
         {19, QStringLiteral("about.html")},
+        {20, QStringLiteral("restore.html")},
     };
     return pages.value(contextNumber);
 }

@@ -3,6 +3,7 @@
 #include "formabout.h"
 #include "formadvsettings.h"
 #include "formnewset.h"
+#include "formrestore.h"
 #include "formsetfilters.h"
 #include "formsettings.h"
 #include "globals.h"
@@ -71,6 +72,7 @@ QMap<QString, WindowMaker> windowMakers()
         return editor;
     });
     makers.insert(QStringLiteral("about box"), [] { return std::make_unique<formAbout>(); });
+    makers.insert(QStringLiteral("restore window"), [] { return std::make_unique<formRestore>(); });
     return makers;
 }
 

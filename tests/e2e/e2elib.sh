@@ -144,3 +144,40 @@ CONF
 write_set() {
     printf '1\x19%s\x19%s\x19False\x19\x19\r\n' "$work/source/" "$1" >"$sets"
 }
+
+# Saves the whole screen as $FOLVEX_E2E_SHOTS/<name>.png when that folder is asked for.
+save_shot() {
+    if [ -n "${FOLVEX_E2E_SHOTS:-}" ] && command -v import >/dev/null 2>&1; then
+        mkdir -p "$FOLVEX_E2E_SHOTS"
+        import -window root "$FOLVEX_E2E_SHOTS/$1.png"
+    fi
+}
+
+# The window manager has taken the display.
+window_manager_ready() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# A display of our own with openbox, its settings below $work.
+start_openbox_display() {
+    start_display_with openbox window_manager_ready env HOME="$work" XDG_CONFIG_HOME="$work/wmconfig" openbox
+}
+
+# The centre of folvex's icon in the notification area, as "x y"; nothing when there is none.
+tray_icon_centre() {
+    xwininfo -root -tree | awk '/"Folvex": \("folvex" "Folvex"\)/ {
+        split($(NF-1), size, /[x+]/); split($NF, at, /\+/);
+        if (size[1] >= 8 && size[1] <= 64 && at[3] < 24) { print at[2] + int(size[1] / 2), at[3] + int(size[2] / 2); exit } }'
+}
+
+# A dark style sheet in $work/dark.qss; dark_style holds folvex's arguments that apply it.
+write_dark_style() {
+    cat >"$work/dark.qss" <<'QSS'
+* { background-color: #232629; color: #eff0f1; selection-background-color: #3daee9; }
+QTreeView { alternate-background-color: #2c3034; }
+QHeaderView::section { background-color: #31363b; color: #eff0f1; border: 1px solid #4d4d4d; }
+QPushButton { border: 1px solid #6e6e6e; padding: 3px 12px; }
+QToolTip { background-color: #31363b; color: #eff0f1; border: 1px solid #6e6e6e; }
+QSS
+    dark_style=(-style Fusion -stylesheet "$work/dark.qss")
+}

@@ -23,16 +23,10 @@ report_more() {
 }
 
 shot() {
-    if [ -n "${FOLVEX_E2E_SHOTS:-}" ] && command -v import >/dev/null 2>&1; then
-        mkdir -p "$FOLVEX_E2E_SHOTS"
-        import -window root "$FOLVEX_E2E_SHOTS/history-$look-$1.png"
-    fi
+    save_shot "history-$look-$1"
 }
 
-window_manager_ready() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-start_display_with openbox window_manager_ready env HOME="$work" XDG_CONFIG_HOME="$work/wmconfig" openbox ||
+start_openbox_display ||
     fail "Xvfb with openbox did not start"
 trayer --edge top --align right --widthtype pixel --width 160 --height 24 --SetDockType true \
     >"$work/trayer.out" 2>&1 &
@@ -67,20 +61,11 @@ cat >"$state/runstate.json" <<JSON
  "runs": []}
 JSON
 
-style=()
-if [ "$look" = dark ]; then
-    cat >"$work/dark.qss" <<'QSS'
-* { background-color: #232629; color: #eff0f1; selection-background-color: #3daee9; }
-QTreeView { alternate-background-color: #2c3034; }
-QHeaderView::section { background-color: #31363b; color: #eff0f1; border: 1px solid #4d4d4d; }
-QPushButton { border: 1px solid #6e6e6e; padding: 3px 12px; }
-QToolTip { background-color: #31363b; color: #eff0f1; border: 1px solid #6e6e6e; }
-QSS
-    style=(-style Fusion -stylesheet "$work/dark.qss")
-fi
+dark_style=()
+[ "$look" = dark ] && write_dark_style
 
 env -u DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME="$config" XDG_STATE_HOME="$work/state" \
-    XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$folvex" "${style[@]}" >"$work/folvex.out" 2>&1 &
+    XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb "$folvex" "${dark_style[@]}" >"$work/folvex.out" 2>&1 &
 folvex_pid=$!
 pids+=($folvex_pid)
 
@@ -136,9 +121,7 @@ wait_for 50 sh -c '! xdotool search --onlyvisible --name "^Folvex Run History$" 
     fail "Escape did not close the history window"
 
 # The tray icon's tip, for the eye.
-icon=$(xwininfo -root -tree | awk '/"Folvex": \("folvex" "Folvex"\)/ {
-    split($(NF-1), size, /[x+]/); split($NF, at, /\+/);
-    if (size[1] >= 8 && size[1] <= 64 && at[3] < 24) { print at[2] + int(size[1] / 2), at[3] + int(size[2] / 2); exit } }')
+icon=$(tray_icon_centre)
 if [ -n "$icon" ]; then
     read -r x y <<<"$icon"
     xdotool mousemove --sync "$x" "$y"

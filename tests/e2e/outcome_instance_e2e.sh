@@ -23,16 +23,10 @@ report_more() {
 }
 
 shot() {
-    if [ -n "${FOLVEX_E2E_SHOTS:-}" ] && command -v import >/dev/null 2>&1; then
-        mkdir -p "$FOLVEX_E2E_SHOTS"
-        import -window root "$FOLVEX_E2E_SHOTS/$1.png"
-    fi
+    save_shot "$1"
 }
 
-window_manager_ready() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-start_display_with openbox window_manager_ready env HOME="$work" XDG_CONFIG_HOME="$work/wmconfig" openbox ||
+start_openbox_display ||
     fail "Xvfb with openbox did not start"
 start_trayer || fail "trayer did not start"
 

@@ -345,6 +345,7 @@ void TestForm1Views::menuEntries_data()
                                             "mnuMenuAdvSettings=Ad&vanced Settings...",
                                             "mnuMenuSettings=&Settings...",
                                             "mnuMenuHistory=&Run History...",
+                                            "mnuMenuRestore=R&estore...",
                                             "mnuMenuLine3=",
                                             "mnuMenuHide=H&ide Folvex",
                                             "mnuMenuLine4=",
@@ -359,6 +360,7 @@ void TestForm1Views::menuEntries_data()
                                            "mnuSysHide=H&ide Folvex",
                                            "mnuSysLine2=",
                                            "mnuSysForceSynchronization=&Force Synchronization Now",
+                                           "mnuSysRestore=&Restore...",
                                            "mnuSysLine3=",
                                            "mnuSysCancel=&Cancel Menu"};
 }

@@ -94,6 +94,7 @@ void TestHelpViewer::contextOpensItsPage_data()
     QTest::newRow("14 quicksync") << 14 << "advanced-quicksync.html";
     QTest::newRow("15 event log") << 15 << "advanced-log.html";
     QTest::newRow("19 about") << 19 << "about.html";
+    QTest::newRow("20 restore") << 20 << "restore.html";
 }
 
 void TestHelpViewer::contextOpensItsPage()
@@ -126,7 +127,7 @@ void TestHelpViewer::helpFileMapsTheSameNumbers()
         ++lines;
         QCOMPARE(helpPageForContext(fields[0].toInt()), QString::fromUtf8(fields[1]));
     }
-    QCOMPARE(lines, 13);
+    QCOMPARE(lines, 14);
     QResource::unregisterResource(gHelpFile, QStringLiteral("/maptest"));
 }
 

@@ -1,4 +1,5 @@
 #include "restorecatalog.h"
+#include "restorefiles.h"
 #include "restoreplan.h"
 #include "restorer.h"
 #include "scratchmount.h"
@@ -24,36 +25,6 @@ enum class Disk { Tmpfs, Exfat };
 // Every file is "path|content|minute", the minute counted from the first copy's moment.
 const QDateTime firstCopy(QDate(2024, 3, 1), QTime(10, 0));
 const QDateTime restoreMoment(QDate(2024, 5, 2), QTime(14, 30));
-
-void writeFile(const QString &root, const QString &spec)
-{
-    const QStringList parts = spec.split(QLatin1Char('|'));
-    const QString path = root + parts.at(0);
-    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(parts.at(1).toUtf8()), parts.at(1).size());
-    file.close();
-    const qint64 seconds = firstCopy.toSecsSinceEpoch() + parts.at(2).toLongLong() * 60;
-    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
-}
-
-// Every file below root as "path|content", sorted.
-QStringList filesBelow(const QString &root)
-{
-    QStringList found;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile file(path);
-        found.append(
-            path.mid(root.size()) + QLatin1Char('|') +
-            (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("?")));
-    }
-    found.sort();
-    return found;
-}
 
 QStringList withoutMinutes(const QStringList &specs)
 {
@@ -174,11 +145,11 @@ void TestRestoreCases::restores()
     for (const QString &folder : {sourceFolder, destinationFolder, chosenFolder})
         QVERIFY(QDir().mkpath(folder));
     for (const QString &spec : destination)
-        writeFile(destinationFolder, spec);
+        writeTimedFile(destinationFolder, spec, firstCopy);
     for (const QString &spec : source)
-        writeFile(sourceFolder, spec);
+        writeTimedFile(sourceFolder, spec, firstCopy);
     for (const QString &spec : taken)
-        writeFile(chosenFolder, spec);
+        writeTimedFile(chosenFolder, spec, firstCopy);
     const QStringList destinationBefore = filesBelow(destinationFolder);
 
     SyncSet set;
@@ -196,7 +167,7 @@ void TestRestoreCases::restores()
     request.replaceExisting = replace;
     const RestorePlan plan = planRestore(catalog, request, restoreMoment);
     for (const QString &spec : appearing)
-        writeFile(toFolder ? chosenFolder : sourceFolder, spec);
+        writeTimedFile(toFolder ? chosenFolder : sourceFolder, spec, firstCopy);
     const RestoreOutcome outcome = carryOutRestore(plan, catalog.ignoresCase);
 
     QCOMPARE(filesBelow(toFolder ? chosenFolder : sourceFolder), targetAfter);

@@ -36,23 +36,36 @@ public:
 
     RestoreOutcome run()
     {
+        for (const RestoreItem &item : m_plan.items)
+            if (item.refusal.isEmpty())
+                m_progress.bytesTotal += item.copy.size;
+        m_progress.fileCount = m_plan.items.size();
         QList<const RestoreItem *> batch;
-        qsizetype done = 0;
+        qsizetype handled = 0;
         for (const RestoreItem &item : m_plan.items) {
             if (stopping())
                 break;
-            if (!item.refusal.isEmpty())
+            ++handled;
+            if (!item.refusal.isEmpty()) {
                 fail(item.target, item.refusal);
-            else
+                ++m_progress.filesDone;
+                report();
+            } else {
                 batch.append(&item);
+            }
             if (batch.size() >= BatchFiles) {
                 restoreBatch(batch);
                 batch.clear();
+                // Files that failed before they were written count as handled too.
+                if (!stopping())
+                    m_progress.filesDone = handled;
             }
-            if (m_control.progress)
-                m_control.progress(++done, m_plan.items.size());
         }
         restoreBatch(batch);
+        if (!stopping())
+            m_progress.filesDone = handled;
+        m_progress.file.clear();
+        report();
         if (!m_outcome.restored.isEmpty())
             if (const RunError error = m_targetsFlush.flush(); error.isError())
                 fail(m_plan.targetFolder, error.description);
@@ -61,8 +74,16 @@ public:
     }
 
 private:
-    bool stopping() const { return m_control.abort && m_control.abort->load(); }
+    bool stopping() const
+    {
+        return (m_control.abort && m_control.abort->load()) || (m_control.cancel && m_control.cancel->load());
+    }
     void fail(const QString &path, const QString &reason) { m_outcome.failures.append({path, reason}); }
+    void report() const
+    {
+        if (m_control.progress)
+            m_control.progress(m_progress);
+    }
 
     void restoreBatch(const QList<const RestoreItem *> &batch)
     {
@@ -149,6 +170,9 @@ private:
                 ready.append(item);
                 continue;
             }
+            // A target is moved aside only while its restored copy can still follow.
+            if (stopping())
+                continue;
             FolderHandle folder;
             RunError error = m_targets.open(folderPartOf(item->target), folder);
             if (!error.isError())
@@ -182,14 +206,21 @@ private:
         return RunError();
     }
 
-    // The restored copies: written into temporaries, flushed, then given their names.
+    // The restored copies: written into temporaries, flushed, then given their names. What
+    // was written whole when the restore is stopped is still put in place.
     void writeCopies(const QList<const RestoreItem *> &batch)
     {
         StagedCopies staged;
         QList<const RestoreItem *> written;
+        QSet<const RestoreItem *> placed;
         for (const RestoreItem *item : batch) {
             if (stopping())
                 break;
+            m_progress.file = item->relativePath;
+            m_progress.fileBytes = item->copy.size;
+            m_progress.fileBytesDone = 0;
+            report();
+            const qint64 bytesBefore = m_progress.bytesDone;
             if (const RunError made = makeFolders(folderPartOf(item->relativePath)); made.isError()) {
                 fail(item->target, made.description);
                 continue;
@@ -201,32 +232,61 @@ private:
             copy.staging = &staged;
             copy.sourceFolders = &m_copies;
             copy.destinationFolders = &m_targets;
+            if (m_control.progress)
+                copy.progress = [this, bytesBefore](qint64 done, qint64 total) {
+                    m_progress.fileBytesDone = done;
+                    m_progress.fileBytes = total;
+                    m_progress.bytesDone = bytesBefore + done;
+                    report();
+                };
             const RunError error = copyFile(item->copyPath, item->target, copy);
+            m_progress.bytesDone = bytesBefore + item->copy.size;
             if (error.isError()) {
                 if (!stopping())
                     fail(item->target, error.description);
                 continue;
             }
             written.append(item);
+            ++m_progress.filesDone;
+            report();
         }
-        if (stopping()) {
-            staged.discardAll();
+        if (!written.isEmpty()) {
+            if (const RunError error = m_targetsFlush.flush(); error.isError()) {
+                staged.discardAll();
+                for (const RestoreItem *item : written)
+                    fail(item->target, error.description);
+            } else {
+                staged.placeAll([&](qsizetype index, const QString &, const RunError &placement) {
+                    if (placement.isError()) {
+                        fail(written.at(index)->target, placement.description);
+                        return;
+                    }
+                    m_outcome.restored.append(written.at(index)->relativePath);
+                    placed.insert(written.at(index));
+                });
+            }
+        }
+        for (const RestoreItem *item : batch)
+            if (item->keeping == Keeping::RenamedBeside && !placed.contains(item))
+                putBack(*item);
+    }
+
+    // A target renamed beside itself whose restored copy did not take its place gets its name
+    // back, unless something has taken the name meanwhile.
+    void putBack(const RestoreItem &item)
+    {
+        const qsizetype kept = m_outcome.kept.indexOf(item.keptAs);
+        if (kept < 0)
+            return;
+        FolderHandle folder;
+        RunError error = m_targets.open(folderPartOf(item.target), folder);
+        if (!error.isError())
+            error = renameWithoutReplacing(folder->fd(), fileNameOf(item.keptAs), fileNameOf(item.target));
+        if (error.isError()) {
+            fail(item.keptAs, QStringLiteral("It could not get its name back: ") + error.description);
             return;
         }
-        if (written.isEmpty())
-            return;
-        if (const RunError error = m_targetsFlush.flush(); error.isError()) {
-            staged.discardAll();
-            for (const RestoreItem *item : written)
-                fail(item->target, error.description);
-            return;
-        }
-        staged.placeAll([&](qsizetype index, const QString &, const RunError &placement) {
-            if (placement.isError())
-                fail(written.at(index)->target, placement.description);
-            else
-                m_outcome.restored.append(written.at(index)->relativePath);
-        });
+        m_outcome.kept.removeAt(kept);
     }
 
     // Makes the target folders of relative ("a/b/") one after the other, each with the bits
@@ -267,6 +327,7 @@ private:
     std::map<QString, std::unique_ptr<RevisionNamer>> m_namers;
     QSet<QString> m_madeFolders;
     RestoreOutcome m_outcome;
+    RestoreProgress m_progress;
 };
 
 } // namespace
@@ -275,4 +336,15 @@ RestoreOutcome carryOutRestore(const RestorePlan &plan, bool destinationIgnoresC
                                const RestoreControl &control)
 {
     return RestoreRun(plan, destinationIgnoresCase, control).run();
+}
+
+QString restoreSummary(int setNumber, const RestoreOutcome &outcome)
+{
+    const qsizetype restored = outcome.restored.size();
+    return QStringLiteral("Restore of set %1: %2 %3 restored, %4 kept first, %5 not restored.")
+        .arg(setNumber)
+        .arg(restored)
+        .arg(restored == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+        .arg(outcome.kept.size())
+        .arg(outcome.failures.size());
 }
