@@ -32,6 +32,7 @@ display_name() {
     norev) echo "folvex without revisions" ;;
     rev) echo "folvex with revisions" ;;
     before) echo "earlier folvex-sync" ;;
+    restore) echo "folvex-sync --restore" ;;
     *) echo "$1" ;;
     esac
 }

@@ -40,7 +40,7 @@ folvex_sync() {
 
 # The commands that run folvex-sync, whose flushes are counted.
 counts_flushes() {
-    [[ " folvex before rev norev " == *" $1 "* ]]
+    [[ " folvex before rev norev restore " == *" $1 "* ]]
 }
 
 # measure ID ROUNDS LABEL...: one untimed warm-up round (none with --quick), then ROUNDS

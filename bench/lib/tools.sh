@@ -33,7 +33,8 @@ print_machine_facts() {
     machine_facts+=" Linux $(uname -r), work folder on $work_fs ($(findmnt -n -o SOURCE,OPTIONS --target "$work" | tail -n1 | cut -c1-70)),"
     machine_facts+=" $(cp --version | head -n1), rsync $(rsync --version | awk 'NR == 1 {print $3}'),"
     machine_facts+=" load average at start $(load_average)"
-    [ "$quick" = 1 ] && machine_facts+=", --quick (file counts and sizes × $scale, no warm-up round)"
+    [ "$quick" = 1 ] && machine_facts+=", --quick (no warm-up round)"
+    [ "$scale" != 1 ] && machine_facts+=", file counts and sizes × $scale"
     echo "machine: $machine_facts"
     echo "work folder: $work (file system: $work_fs)"
     if [ "$work_fs" = tmpfs ]; then
@@ -81,6 +82,7 @@ record() {
     [ "$5" = none ] && verdict=recorded
     # A tmpfs writes nothing to a disk: what it shows is no verdict on a target.
     [ "$work_fs" = tmpfs ] && [ "$verdict" != recorded ] && verdict="extra (tmpfs, $verdict)"
+    [ "$scale" != 1 ] && verdict="scaled ($verdict)"
     [ "$quick" = 1 ] && verdict="quick ($verdict)"
     printf '%s|%s|%s|%s|%s|%s|%s\n' "$1" "$2" "$(fmt "$3" 2)" "$4" "$5" "$verdict" "$6" >>"$results"
     printf '%s %s: %s %s (target %s: %s)' "$1" "$2" "$(fmt "$3" 2)" "$4" "$5" "$verdict"
