@@ -16,7 +16,7 @@ changed_only_setup() {
 changed_only_run() {
     case $1 in
     folvex) folvex_sync "$c8/cfg" ;;
-    rsync) rsync -a "$c2/src/" "$c8/dst/" ;;
+    rsync) usage rsync -a "$c2/src/" "$c8/dst/" ;;
     esac
 }
 
@@ -31,13 +31,15 @@ case8() {
     m="$(medians_text case8 folvex rsync)"
     record "case 8 nothing changed" "folvex (only new and changed) / rsync -a" "$(round_ratio case8 folvex rsync)" "×" "<=1.0" "$m"; echo
     echo "  medians: $m"
+    record_usage "case 8 nothing changed" case8 folvex rsync none none
 }
 
 # Before each command 200 other files of the source (1 %) get new bytes and a new time.
 case9_prepare() {
-    local i
-    for ((i = 0; i < 200; i++)); do
-        head -c 4096 /dev/urandom >"$c2/src/$(printf 'f%05d.dat' $(((changed_round * 200 + i) % 20000)))"
+    local i changed files
+    files=$(scaled 20000) changed=$(scaled 200)
+    for ((i = 0; i < changed; i++)); do
+        head -c 4096 /dev/urandom >"$c2/src/$(printf 'f%05d.dat' $(((changed_round * changed + i) % files)))"
     done
     changed_round=$((changed_round + 1))
 }
@@ -51,4 +53,5 @@ case9() {
     m="$(medians_text case9 folvex rsync)"
     record "case 9 1 % changed" "folvex (only new and changed) / rsync -a" "$(round_ratio case9 folvex rsync)" "×" "<=1.0" "$m"; echo
     echo "  medians: $m"
+    record_usage "case 9 1 % changed" case9 folvex rsync none none
 }

@@ -8,14 +8,9 @@ write_config() {
     printf '[General]\nward404=0\nwardful=0\nwars404=0\nadvstar=0\nfolvexe=0\n' >"$1/Harbelin/Folvex.conf"
 }
 
-folvex_sync() {
-    mkdir -p -m 700 "$work/runtime"
-    XDG_CONFIG_HOME=$1 XDG_RUNTIME_DIR=$work/runtime "$sync_bin" --yes --quiet
-}
-
 # Like folvex: the files keep their permission bits and modification times.
 cp_files() {
-    cp -r --preserve=mode,timestamps "$1/." "$2/"
+    usage cp -r --preserve=mode,timestamps "$1/." "$2/"
 }
 
 empty_folder() {
@@ -32,10 +27,12 @@ make_files() {
 display_name() {
     case $1 in
     cpsync) echo "cp+sync" ;;
+    cpasync) echo "cp -a + sync" ;;
     lscp) echo "ls -f + cp" ;;
     norev) echo "folvex without revisions" ;;
     rev) echo "folvex with revisions" ;;
     before) echo "earlier folvex-sync" ;;
+    restore) echo "folvex-sync --restore" ;;
     *) echo "$1" ;;
     esac
 }
@@ -50,8 +47,9 @@ plain_copy() {
     case $2 in
     folvex) folvex_sync "$1/cfg" ;;
     cp) cp_files "$1/src" "$1/dst" ;;
-    cpsync) cp_files "$1/src" "$1/dst" && sync -f "$1/dst" ;;
-    rsync) rsync -a "$1/src/" "$1/dst/" ;;
+    cpsync) cp_files "$1/src" "$1/dst" && usage sync -f "$1/dst" ;;
+    cpasync) usage cp -a "$1/src/." "$1/dst/" && usage sync -f "$1/dst" ;;
+    rsync) usage rsync -a "$1/src/" "$1/dst/" ;;
     esac
 }
 
@@ -71,12 +69,13 @@ case1_run() { plain_copy "$c1" "$1"; }
 case1() {
     c1=$work/c1
     echo "case 1: making 4 files of 256 MiB"
-    make_files "$c1/src" 4 $((256 << 20))
+    make_files "$c1/src" 4 "$(scaled $((256 << 20)))"
     local m
     measure_plain case1 "$c1" folvex cp cpsync
     record "case 1 big" "folvex / cp" "$(round_ratio case1 folvex cp)" "×" "<=1.05" "$m"; echo
     record "case 1 big" "folvex / (cp + sync)" "$(round_ratio case1 folvex cpsync)" "×" "<=1.05" "$m"; echo
     echo "  medians: $m"
+    record_usage "case 1 big" case1 folvex cpsync none none
     # folvex must have its copies on the disk before it ends; cp leaves them in memory.
     local flush
     flush=$(paste -d' ' "$work/times/case1.cpsync" "$work/times/case1.cp" | awk '{ print $1 - $2 }' | median)
@@ -90,15 +89,17 @@ case2_data() {
     c2=$work/c2
     [ -d "$c2/src" ] && return
     echo "case 2: making 20,000 files of 4 KiB"
-    make_files "$c2/src" 20000 4096
+    make_files "$c2/src" "$(scaled 20000)" 4096
 }
 case2() {
     case2_data
     local m
-    measure_plain case2 "$c2" folvex cp cpsync rsync
-    record "case 2 small" "folvex / (cp + sync)" "$(round_ratio case2 folvex cpsync)" "×" "<=1.0" "$m"; echo
+    measure_plain case2 "$c2" folvex cpasync rsync
+    record "case 2 small" "folvex / (cp -a + sync)" "$(round_ratio case2 folvex cpasync)" "×" "<=0.8" "$m"; echo
     record "case 2 small" "folvex / rsync -a" "$(round_ratio case2 folvex rsync)" "×" "<1.0" "$m"; echo
     echo "  medians: $m"
+    record_usage "case 2 small" case2 folvex cpasync none none
+    record_usage "case 2 small" case2 folvex rsync none none
 }
 
 # Both commands leave the destination as they found it: the same names and bytes.
@@ -121,13 +122,14 @@ case3() {
     m="$(medians_text case3 folvex cp)"
     record "case 3 overwrite" "folvex / cp onto the same copies" "$(round_ratio case3 folvex cp)" "×" "<=1.0" "$m"; echo
     echo "  medians: $m"
+    record_usage "case 3 overwrite" case3 folvex cp none none
 }
 
 case4_prepare() { empty_folder "$c4/dst"; }
 case4_run() {
     case $1 in
     folvex) folvex_sync "$c4/cfg" ;;
-    lscp) ls -f "$c4/src" >/dev/null && (cd "$c4/src" && xargs -d '\n' -a "$c4/kept" cp --preserve=mode,timestamps -t "$c4/dst" --) ;;
+    lscp) usage ls -f "$c4/src" >/dev/null && (cd "$c4/src" && usage xargs -d '\n' -a "$c4/kept" cp --preserve=mode,timestamps -t "$c4/dst" --) ;;
     esac
 }
 case4() {
@@ -135,49 +137,54 @@ case4() {
     echo "case 4: making 100,000 empty files"
     mkdir -p "$c4/src"
     # 99,000 names that the five patterns take out, and 1,000 that stay.
-    awk 'BEGIN {
-        for (i = 0; i < 20000; i++) printf "draft-%05d.tmp\nbackup-%05d.bak\nrun-%05d.log\nobj-%05d.o\n", i, i, i, i
-        for (i = 0; i < 19000; i++) printf "~lock-%05d\n", i
+    local kept
+    kept=$(scaled 1000)
+    awk -v n="$(scaled 20000)" -v m="$(scaled 19000)" 'BEGIN {
+        for (i = 0; i < n; i++) printf "draft-%05d.tmp\nbackup-%05d.bak\nrun-%05d.log\nobj-%05d.o\n", i, i, i, i
+        for (i = 0; i < m; i++) printf "~lock-%05d\n", i
     }' | (cd "$c4/src" && xargs -d '\n' touch --)
-    awk 'BEGIN { for (i = 0; i < 1000; i++) printf "keep-%04d.dat\n", i }' >"$c4/kept"
+    awk -v n="$kept" 'BEGIN { for (i = 0; i < n; i++) printf "keep-%04d.dat\n", i }' >"$c4/kept"
     (cd "$c4/src" && xargs -d '\n' -a "$c4/kept" touch --)
     write_config "$c4/cfg" "$c4/src/" "$c4/dst/" False "*.tmp;*.bak;*.log;*.o;~*"
     measure case4 "$rounds" folvex lscp
     case4_prepare folvex && case4_run folvex
-    [ "$(ls -f "$c4/dst" | grep -c '^keep-')" -eq 1000 ] && [ "$(ls -A "$c4/dst" | wc -l)" -eq 1000 ] ||
+    [ "$(ls -f "$c4/dst" | grep -c '^keep-')" -eq "$kept" ] && [ "$(ls -A "$c4/dst" | wc -l)" -eq "$kept" ] ||
         { echo "bench/run: case 4 did not copy exactly the 1,000 kept files" >&2; exit 1; }
     local m
     m="$(medians_text case4 folvex lscp)"
     record "case 4 filters" "folvex / (ls -f + cp of the 1,000)" "$(round_ratio case4 folvex lscp)" "×" "<=2" "$m"; echo
     echo "  medians: $m"
+    record_usage "case 4 filters" case4 folvex lscp none none
 }
 
 # Takes away what a run added: the 1,000 copies and the newest revision.
 case5_prepare() {
     find "$c5/dst" -maxdepth 1 -name 'f*.dat' -delete
-    rm -f "$c5/dst/report_5002.txt"
+    rm -f "$c5/dst/report_$(($(scaled 5000) + 2)).txt"
 }
 case5_run() { folvex_sync "$c5/cfg-$1"; }
 case5() {
     c5=$work/c5
     echo "case 5: making report.txt with 5,000 revisions, and 1,000 files"
-    make_files "$c5/src" 1000 4096
+    make_files "$c5/src" "$(scaled 1000)" 4096
     mkdir -p "$c5/dst"
-    local text k
+    local text k last
     text=$(head -c 3000 /dev/urandom | base64 -w 0)
     printf '%s' "$text" >"$c5/src/report.txt"
     cp --preserve=mode,timestamps "$c5/src/report.txt" "$c5/dst/report.txt"
-    for ((k = 2; k <= 5001; k++)); do
+    last=$(($(scaled 5000) + 1))
+    for ((k = 2; k <= last; k++)); do
         printf '%s' "$text" >"$c5/dst/report_$k.txt"
     done
     write_config "$c5/cfg-rev" "$c5/src/" "$c5/dst/" True ""
     write_config "$c5/cfg-norev" "$c5/src/" "$c5/dst/" False ""
     measure case5 "$rounds" rev norev
     case5_prepare && case5_run rev
-    cmp -s "$c5/src/report.txt" "$c5/dst/report_5002.txt" ||
-        { echo "bench/run: case 5 did not write report_5002.txt" >&2; exit 1; }
+    cmp -s "$c5/src/report.txt" "$c5/dst/report_$((last + 1)).txt" ||
+        { echo "bench/run: case 5 did not write report_$((last + 1)).txt" >&2; exit 1; }
     local m
     m="$(medians_text case5 rev norev)"
     record "case 5 revisions" "with / without revisions" "$(round_ratio case5 rev norev)" "×" "<=2" "$m"; echo
     echo "  medians: $m"
+    record_usage "case 5 revisions" case5 rev norev none none
 }

@@ -12,11 +12,11 @@ case11_data() {
     echo "case 11: making 10,000 files with 20 revisions each"
     mkdir -p "$c11/src" "$c11/template"
     perl -e '
-        my ($src, $dst) = @ARGV;
+        my ($src, $dst, $count) = @ARGV;
         my $now = time;
         my ($old, $kept) = ($now - 100 * 86400, $now - 10 * 86400);
         open(my $list, ">", "$dst/../removed.txt") or die;
-        for my $i (0 .. 9999) {
+        for my $i (0 .. $count - 1) {
             my $base = sprintf("f%05d", $i);
             my $content = "file $i\n";
             for my $path ("$src/$base.dat", "$dst/${base}_20.dat") {
@@ -29,7 +29,7 @@ case11_data() {
                 utime($old, $old, "$dst/$name") or die;
                 print $list "$name\n";
             }
-        }' "$c11/src" "$c11/template"
+        }' "$c11/src" "$c11/template" "$(scaled 10000)"
     mkdir -p "$c11/cfg/Harbelin/Folvex"
     # Revisions on; fields 7 to 9: no subfolders, no count limit, 30 days.
     printf '1\x19%s\x19%s\x19True\x19\x19\x19False\x190\x1930\r\n' "$c11/src/" "$c11/dst/" \
@@ -45,7 +45,7 @@ case11_prepare() {
 case11_run() {
     case $1 in
     folvex) folvex_sync "$c11/cfg" ;;
-    rm) (cd "$c11/dst" && xargs -a "$c11/removed.txt" rm -f --) ;;
+    rm) (cd "$c11/dst" && usage xargs -a "$c11/removed.txt" rm -f --) ;;
     esac
 }
 
@@ -53,7 +53,7 @@ case11_run() {
 case11_check() {
     local left
     left=$(find "$c11/dst" -type f | wc -l)
-    [ "$left" -eq 10000 ] || { echo "case 11: $left files left, not 10,000" >&2; return 1; }
+    [ "$left" -eq "$(scaled 10000)" ] || { echo "case 11: $left files left, not $(scaled 10000)" >&2; return 1; }
     [ -z "$(find "$c11/dst" -type f ! -name '*_20.dat')" ] || { echo "case 11: a wrong file was left" >&2; return 1; }
 }
 
@@ -66,4 +66,5 @@ case11() {
     record "case 11 old revisions" "folvex (removing 190,000 old revisions) / rm of the same files" \
         "$(round_ratio case11 folvex rm)" "×" "<=1.2" "$m"; echo
     echo "  medians: $m"
+    record_usage "case 11 old revisions" case11 folvex rm none none
 }

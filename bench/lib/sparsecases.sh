@@ -44,17 +44,16 @@ case10_prepare() { empty_folder "$c10/dst"; }
 case10_run() {
     case $1 in
     folvex) folvex_sync "$c10/cfg" ;;
-    before) XDG_CONFIG_HOME=$c10/cfg XDG_RUNTIME_DIR=$work/runtime "$FOLVEX_BENCH_BEFORE" --yes --quiet ;;
+    before) folvex_sync "$c10/cfg" "$FOLVEX_BENCH_BEFORE" ;;
     *) plain_copy "$c10" "$1" ;;
     esac
 }
 # Dense files go the way they always went: 8 files of 64 MiB against cp + sync, and, with
 # FOLVEX_BENCH_BEFORE naming an earlier folvex-sync, against that one in the same rounds.
-# One run of each under /usr/bin/time -v gives the CPU time and the peak memory.
 case10() {
     c10=$work/c10
     echo "case 10: making 8 files of 64 MiB"
-    make_files "$c10/src" 8 $((64 << 20))
+    make_files "$c10/src" 8 "$(scaled $((64 << 20)))"
     local labels=(folvex cpsync) m
     [ -x "${FOLVEX_BENCH_BEFORE:-}" ] && labels+=(before)
     measure_plain case10 "$c10" "${labels[@]}"
@@ -64,21 +63,8 @@ case10() {
         echo
     fi
     echo "  medians: $m"
-    local label command
-    for label in "${labels[@]}"; do
-        case $label in
-        folvex) command=(env "XDG_CONFIG_HOME=$c10/cfg" "XDG_RUNTIME_DIR=$work/runtime" "$sync_bin" --yes --quiet) ;;
-        before) command=(env "XDG_CONFIG_HOME=$c10/cfg" "XDG_RUNTIME_DIR=$work/runtime" "$FOLVEX_BENCH_BEFORE" --yes --quiet) ;;
-        cpsync) command=(sh -c 'cp -r --preserve=mode,timestamps "$1/." "$2/" && sync -f "$2"' - "$c10/src" "$c10/dst") ;;
-        esac
-        case10_prepare "$label"
-        sync
-        /usr/bin/time -v -o "$work/time-v.$label" "${command[@]}"
-        echo "  /usr/bin/time -v, $(display_name "$label"): $(awk -F': ' '/User time/ {u = $2} /System time/ {s = $2}
-            /Elapsed/ {e = $2} /Maximum resident/ {r = $2} END {
-            printf "elapsed %s, user %s s, system %s s, peak %d KiB", e, u, s, r }' "$work/time-v.$label")"
-    done
-    sparse_copy_sizes "$work/c10-work" "$(df -T "$work" | awk 'NR == 2 {print $2}')"
+    record_usage "case 10 dense" case10 folvex cpsync none none
+    sparse_copy_sizes "$work/c10-work" "$(file_system_type "$work")"
     sparse_on_image xfs
     sparse_on_image btrfs
 }

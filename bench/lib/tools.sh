@@ -16,17 +16,42 @@ need_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# The type of the file system that holds a folder (ext4, tmpfs, ...).
+file_system_type() {
+    df --output=fstype "$1" | tail -n1
+}
+
+load_average() {
+    cut -d' ' -f1-3 /proc/loadavg
+}
+
 print_machine_facts() {
-    local cpu fs
+    local cpu
     cpu=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
-    fs=$(df -T "$work" | awk 'NR == 2 {print $2}')
+    work_fs=$(file_system_type "$work")
     machine_facts="$(nproc) cores ($cpu), $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo) memory,"
-    machine_facts+=" Linux $(uname -r), $fs ($(findmnt -n -o OPTIONS --target "$work" | cut -c1-60)),"
+    machine_facts+=" Linux $(uname -r), work folder on $work_fs ($(findmnt -n -o SOURCE,OPTIONS --target "$work" | tail -n1 | cut -c1-70)),"
     machine_facts+=" $(cp --version | head -n1), rsync $(rsync --version | awk 'NR == 1 {print $3}'),"
-    machine_facts+=" load average at start $(cut -d' ' -f1-3 /proc/loadavg)"
+    machine_facts+=" load average at start $(load_average)"
+    [ "$quick" = 1 ] && machine_facts+=", --quick (no warm-up round)"
+    [ "$scale" != 1 ] && machine_facts+=", file counts and sizes × $scale"
     echo "machine: $machine_facts"
+    echo "work folder: $work (file system: $work_fs)"
+    if [ "$work_fs" = tmpfs ]; then
+        echo "  a tmpfs: its rows are extras, never the figure a target is judged by (a tmpfs writes nothing to a disk)"
+    fi
     echo "build: $build ($(grep -m1 '^CMAKE_BUILD_TYPE' "$build/CMakeCache.txt" 2>/dev/null | cut -d= -f2))"
     echo "rounds: $rounds paired rounds per copy case, order of the commands rotated every round"
+}
+
+print_end_facts() {
+    machine_facts+=", load average at the end $(load_average)"
+    echo "load average at the end: $(load_average)"
+}
+
+# scaled COUNT: COUNT times the --quick scale, at least 1.
+scaled() {
+    awk -v n="$1" -v s="$scale" 'BEGIN { v = int(n * s + 0.5); print v < 1 ? 1 : v }'
 }
 
 # The median of the numbers on standard input, one a line.
@@ -55,6 +80,10 @@ record() {
     local verdict=MISSED
     meets "$3" "$5" && verdict=holds
     [ "$5" = none ] && verdict=recorded
+    # A tmpfs writes nothing to a disk: what it shows is no verdict on a target.
+    [ "$work_fs" = tmpfs ] && [ "$verdict" != recorded ] && verdict="extra (tmpfs, $verdict)"
+    [ "$scale" != 1 ] && verdict="scaled ($verdict)"
+    [ "$quick" = 1 ] && verdict="quick ($verdict)"
     printf '%s|%s|%s|%s|%s|%s|%s\n' "$1" "$2" "$(fmt "$3" 2)" "$4" "$5" "$verdict" "$6" >>"$results"
     printf '%s %s: %s %s (target %s: %s)' "$1" "$2" "$(fmt "$3" 2)" "$4" "$5" "$verdict"
 }

@@ -1,6 +1,5 @@
 # Cases 12 to 16: sets that include subfolders, and one big flat folder, against cp -a and
-# rsync -a; besides the wall time, the CPU time (user + system) and the peak resident memory
-# of each command from /usr/bin/time. Sourced by bench/run, not run.
+# rsync -a. Sourced by bench/run, not run.
 
 # write_tree_config FOLDER SOURCE DESTINATION SUBFOLDERS(True/False) CHANGED_ONLY(0/1)
 write_tree_config() {
@@ -44,21 +43,6 @@ for i, name in enumerate(n for n in names if n):
 EOF
 }
 
-# timed LOG COMMAND...: runs COMMAND (a program, not a shell function) under /usr/bin/time
-# and appends "user system peak-KiB" to LOG. rsync's peak is that of its largest process.
-timed() {
-    local log=$1
-    shift
-    mkdir -p "$(dirname "$log")"
-    /usr/bin/time -f '%U %S %M' -a -o "$log" "$@"
-}
-
-# folvex_timed CONFIG LOG [PROGRAM]: folvex-sync, or the earlier build PROGRAM, under time.
-folvex_timed() {
-    mkdir -p -m 700 "$work/runtime" "$work/times"
-    timed "$2" env XDG_CONFIG_HOME="$1" XDG_RUNTIME_DIR="$work/runtime" "${3:-$sync_bin}" --yes --quiet
-}
-
 # The commands of cases 13 to 16: with FOLVEX_BENCH_BEFORE naming an earlier folvex-sync,
 # that one runs in the same rounds too.
 update_labels() {
@@ -67,54 +51,18 @@ update_labels() {
     return 0
 }
 
-# record_update CASE-NAME ID WALL-TARGET CPU-TARGET: the wall, CPU and memory ratios of an
-# update case against rsync -a (and the earlier build).
+# record_update CASE-NAME ID WALL-TARGET CPU-TARGET MEMORY-TARGET: the wall, CPU and
+# memory ratios of an update case against rsync -a (and the earlier build).
 record_update() {
     local name=$1 id=$2 m labels
     mapfile -t labels < <(update_labels)
     m="$(medians_text "$id" "${labels[@]}")"
     record "$name" "folvex (only new and changed) / rsync -a" "$(round_ratio "$id" folvex rsync)" "×" "$3" "$m"; echo
     echo "  medians: $m"
-    record_usage "$name" "$id" folvex rsync "$4" "<=2"
+    record_usage "$name" "$id" folvex rsync "$4" "$5"
     [ -n "${FOLVEX_BENCH_BEFORE:-}" ] || return 0
     record "$name" "folvex / earlier folvex-sync" "$(round_ratio "$id" folvex before)" "×" "none" "$m"; echo
     record_usage "$name" "$id" folvex before "none" "none"
-}
-
-# measure_usage ID LABEL...: measure, with the usage logs of the commands started afresh.
-measure_usage() {
-    local id=$1 label
-    shift
-    mkdir -p "$work/times"
-    for label in "$@"; do : >"$work/times/$id.$label.usage"; done
-    measure "$id" "$rounds" "$@"
-}
-
-# The timed rounds' CPU seconds (user + system) and peak MiB of a command, one a line; the
-# first line of the log is the warm-up round's.
-cpu_times() { tail -n +2 "$work/times/$1.$2.usage" | awk '{ printf "%.6f\n", $1 + $2 }'; }
-peak_mib() { tail -n +2 "$work/times/$1.$2.usage" | awk '{ printf "%.3f\n", $3 / 1024 }'; }
-
-# usage_text ID LABEL...: "folvex CPU 0.41 s 12.3 MiB, rsync CPU ..." (medians of the rounds).
-usage_text() {
-    local id=$1 text= label
-    shift
-    for label in "$@"; do
-        text+="${text:+, }$(display_name "$label") CPU $(fmt "$(cpu_times "$id" "$label" | median)") s"
-        text+=" peak $(fmt "$(peak_mib "$id" "$label" | median)" 1) MiB"
-    done
-    echo "$text"
-}
-
-# record_usage CASE-NAME ID A B CPU-TARGET MEMORY-TARGET: the per-round ratios of A to B.
-record_usage() {
-    local name=$1 id=$2 a=$3 b=$4 u
-    u=$(usage_text "$id" "$a" "$b")
-    record "$name" "CPU $(display_name "$a") / $(display_name "$b")" \
-        "$(median_ratio <(cpu_times "$id" "$a") <(cpu_times "$id" "$b"))" "×" "$5" "$u"; echo
-    record "$name" "peak memory $(display_name "$a") / $(display_name "$b")" \
-        "$(median_ratio <(peak_mib "$id" "$a") <(peak_mib "$id" "$b"))" "×" "$6" "$u"; echo
-    echo "  $u"
 }
 
 # Whether FOLDER's file system has room for FILES more files and MIB more MiB.
@@ -132,33 +80,34 @@ room_for() {
 tree_data() {
     t12=$work/t12
     [ -d "$t12/src" ] && return
-    room_for "$work" 700000 3000 || return 1
+    room_for "$work" "$(scaled 700000)" "$(scaled 3000)" || return 1
     echo "making a tree of 200,000 files of 0 to 700 bytes in 40 × 50 folders"
-    make_tree "$t12/src" 40 50 100 700
+    make_tree "$t12/src" 40 50 "$(scaled 100)" 700
 }
 
 tree_copy() {
     case $2 in
-    folvex) folvex_timed "$1/cfg" "$work/times/$3.folvex.usage" ;;
-    before) folvex_timed "$1/cfg" "$work/times/$3.before.usage" "$FOLVEX_BENCH_BEFORE" ;;
-    cpsync) cp -a "$t12/src/." "$1/dst/" && sync -f "$1/dst" ;;
-    rsync) timed "$work/times/$3.rsync.usage" rsync -a "$t12/src/" "$1/dst/" ;;
+    folvex) folvex_sync "$1/cfg" ;;
+    before) folvex_sync "$1/cfg" "$FOLVEX_BENCH_BEFORE" ;;
+    cpasync) usage cp -a "$t12/src/." "$1/dst/" && usage sync -f "$1/dst" ;;
+    rsync) usage rsync -a "$t12/src/" "$1/dst/" ;;
     esac
 }
 
 case12_prepare() { empty_folder "$work/t12/copy/dst"; }
-case12_run() { tree_copy "$work/t12/copy" "$1" case12; }
+case12_run() { tree_copy "$work/t12/copy" "$1"; }
 case12() {
     echo "case 12: tree, fresh copy"
     tree_data || return 0
     local d=$t12/copy m
     write_tree_config "$d/cfg" "$t12/src/" "$d/dst/" True 0
-    measure_usage case12 folvex cpsync
+    measure case12 "$rounds" folvex cpasync
     case12_prepare && folvex_sync "$d/cfg" && same_files "$t12/src" "$d/dst"
     rm -rf "$d"
-    m="$(medians_text case12 folvex cpsync)"
-    record "case 12 tree fresh copy" "folvex / (cp -a + sync)" "$(round_ratio case12 folvex cpsync)" "×" "<=1.0" "$m"; echo
+    m="$(medians_text case12 folvex cpasync)"
+    record "case 12 tree fresh copy" "folvex / (cp -a + sync)" "$(round_ratio case12 folvex cpasync)" "×" "<=1.0" "$m"; echo
     echo "  medians: $m"
+    record_usage "case 12 tree fresh copy" case12 folvex cpasync none none
 }
 
 # Cases 13 and 14 bring a destination that holds the whole tree (made by rsync -a) up to date.
@@ -174,13 +123,13 @@ tree_update_setup() {
 }
 
 case13_prepare() { :; }
-case13_run() { tree_copy "$work/t12/update" "$1" case13; }
+case13_run() { tree_copy "$work/t12/update" "$1"; }
 case13() {
     echo "case 13: tree, nothing changed"
     tree_update_setup || return 0
-    measure_usage case13 $(update_labels)
+    measure case13 "$rounds" $(update_labels)
     same_files "$t12/src" "$t12/update/dst"
-    record_update "case 13 tree nothing changed" case13 "<=0.9" "<=1.0"
+    record_update "case 13 tree nothing changed" case13 "<=0.5" "<=0.9" "<=2"
 }
 
 # Before each command 2,000 files of the tree (1 %, the same ones each time) get new bytes
@@ -189,37 +138,37 @@ case14_prepare() {
     change_files "$t12/update/changed" "$changed_round"
     changed_round=$((changed_round + 1))
 }
-case14_run() { tree_copy "$work/t12/update" "$1" case14; }
+case14_run() { tree_copy "$work/t12/update" "$1"; }
 case14() {
     echo "case 14: tree, 1 % changed"
     tree_update_setup || return 0
-    measure_usage case14 $(update_labels)
+    measure case14 "$rounds" $(update_labels)
     case14_prepare && folvex_sync "$t12/update/cfg" && same_files "$t12/src" "$t12/update/dst"
     rm -rf "$t12/update"
-    record_update "case 14 tree 1 % changed" case14 "<=0.9" "<=1.0"
+    record_update "case 14 tree 1 % changed" case14 "<=0.6" "<=1.0" none
 }
 
 # Case 15: 100,000 files in one folder, a set without subfolders.
 flat_run() {
     case $1 in
-    folvex) folvex_timed "$t15/cfg" "$work/times/$2.folvex.usage" ;;
-    before) folvex_timed "$t15/cfg" "$work/times/$2.before.usage" "$FOLVEX_BENCH_BEFORE" ;;
-    rsync) timed "$work/times/$2.rsync.usage" rsync -a "$t15/src/" "$t15/dst/" ;;
+    folvex) folvex_sync "$t15/cfg" ;;
+    before) folvex_sync "$t15/cfg" "$FOLVEX_BENCH_BEFORE" ;;
+    rsync) usage rsync -a "$t15/src/" "$t15/dst/" ;;
     esac
 }
 case15_prepare() { :; }
-case15_run() { flat_run "$1" case15; }
+case15_run() { flat_run "$1"; }
 case15changed_prepare() {
     change_files "$t15/changed" "$changed_round"
     changed_round=$((changed_round + 1))
 }
-case15changed_run() { flat_run "$1" case15changed; }
+case15changed_run() { flat_run "$1"; }
 case15() {
     echo "case 15: 100,000 files in one folder"
     t15=$work/t15
-    room_for "$work" 250000 1000 || return 0
+    room_for "$work" "$(scaled 250000)" "$(scaled 1000)" || return 0
     echo "making 100,000 files of 0 to 700 bytes in one folder"
-    make_tree "$t15/top" 1 1 100000 700
+    make_tree "$t15/top" 1 1 "$(scaled 100000)" 700
     mv "$t15/top/t000/s000" "$t15/src"
     rm -rf "$t15/top"
     mkdir -p "$t15/dst"
@@ -227,11 +176,11 @@ case15() {
     write_tree_config "$t15/cfg" "$t15/src/" "$t15/dst/" False 1
     (cd "$t15/src" && ls -f | grep '\.dat$' | sort | awk -v s="$t15/src" 'NR % 100 == 1 { print s "/" $0 }') >"$t15/changed"
     changed_round=0
-    measure_usage case15 $(update_labels)
-    record_update "case 15 flat nothing changed" case15 "<=0.9" "<=1.0"
-    measure_usage case15changed $(update_labels)
+    measure case15 "$rounds" $(update_labels)
+    record_update "case 15 flat nothing changed" case15 "<=0.5" "<=0.9" "<=1.5"
+    measure case15changed "$rounds" $(update_labels)
     case15changed_prepare && folvex_sync "$t15/cfg" && same_files "$t15/src" "$t15/dst"
-    record_update "case 15 flat 1 % changed" case15changed "<=0.9" "<=1.0"
+    record_update "case 15 flat 1 % changed" case15changed "<=0.6" "<=1.0" "<=2"
     rm -rf "$t15"
 }
 
@@ -239,21 +188,21 @@ case15() {
 case16_prepare() { :; }
 case16_run() {
     case $1 in
-    folvex) folvex_timed "$t16/cfg" "$work/times/case16.folvex.usage" ;;
-    before) folvex_timed "$t16/cfg" "$work/times/case16.before.usage" "$FOLVEX_BENCH_BEFORE" ;;
-    rsync) timed "$work/times/case16.rsync.usage" rsync -a "$t16/src/" "$t16/dst/" ;;
+    folvex) folvex_sync "$t16/cfg" ;;
+    before) folvex_sync "$t16/cfg" "$FOLVEX_BENCH_BEFORE" ;;
+    rsync) usage rsync -a "$t16/src/" "$t16/dst/" ;;
     esac
 }
 case16() {
     echo "case 16: a tree of 1,000,000 files, nothing changed"
     t16=$work/t16
-    room_for "$work" 2100000 2000 || return 0
+    room_for "$work" "$(scaled 2100000)" "$(scaled 2000)" || return 0
     echo "making 1,000,000 empty files in 100 × 100 folders, and their copy"
-    make_tree "$t16/src" 100 100 100 0
+    make_tree "$t16/src" 100 100 "$(scaled 100)" 0
     mkdir -p "$t16/dst"
     rsync -a "$t16/src/" "$t16/dst/"
     write_tree_config "$t16/cfg" "$t16/src/" "$t16/dst/" True 1
-    measure_usage case16 $(update_labels)
+    measure case16 "$rounds" $(update_labels)
     rm -rf "$t16"
-    record_update "case 16 1,000,000 files nothing changed" case16 "none" "none"
+    record_update "case 16 1,000,000 files nothing changed" case16 "<=0.6" "none" "<=1.5"
 }

@@ -153,6 +153,10 @@ private:
     {
         auto found = m_namers.find(folder);
         if (found == m_namers.end()) {
+            // A killed restore leaves the temporaries of its revisions here, and no
+            // synchronization that finds nothing to copy into the folder looks at them.
+            if (FolderHandle held; !m_copies.open(folder, held).isError())
+                removeStaleTemporaries(held);
             const DestinationFolder listed = readDestinationFolder(folder, {}, &m_copies);
             found =
                 m_namers.emplace(folder, std::make_unique<RevisionNamer>(listed.names(), m_ignoresCase, true))

@@ -47,7 +47,8 @@ struct RestoreControl {
 // mean to replace; a file it replaces is kept first (its revision flushed and named before
 // the target changes, or renamed beside itself, never over another file). So a kill at
 // any moment leaves each target absent (renamed beside itself), as it was, or restored
-// whole. The destination gains only the kept revisions. Every read and write goes through
+// whole; the temporaries a killed restore leaves are removed by the next one from each
+// folder it writes into. The destination gains only the kept revisions. Every read and write goes through
 // folder handles below the destination and target folders. Refused items fail as planned.
 // Stopped by abort or cancel, the copies already written whole are still flushed and put in
 // place, and a target renamed beside itself whose restored copy was not put in place gets
