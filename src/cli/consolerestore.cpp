@@ -9,6 +9,7 @@
 #include "nativepaths.h"
 #include "restoreprogressline.h"
 #include "restorer.h"
+#include "settingsrecord.h"
 #include "settingsstore.h"
 #include "stopsignals.h"
 #include "syncset.h"

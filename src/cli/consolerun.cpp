@@ -13,6 +13,7 @@
 #include "questionanswerer.h"
 #include "runerror.h"
 #include "runrecord.h"
+#include "settingsrecord.h"
 #include "settingsstore.h"
 #include "startup.h"
 #include "statusreport.h"

@@ -5,6 +5,7 @@
 #include "exitstatus.h"
 #include "globals.h"
 #include "historytexts.h"
+#include "settingsrecord.h"
 #include "settingsstore.h"
 
 #include <QStringList>

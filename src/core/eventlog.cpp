@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "errorreport.h"
 #include "globals.h"
+#include "settingsrecord.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,7 @@
 #include "globals.h"
 
+#include "settingsrecord.h"
+
 SettingsRecord gSettings;
 QList<SyncSet> gSyncSets;
 QDateTime gNextSync = QDateTime(QDate(1900, 1, 1), QTime(0, 0));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "settingsrecord.h"
 #include "syncset.h"
 
 #include <QDateTime>
@@ -10,6 +9,8 @@
 #include <QString>
 
 #include <atomic>
+
+struct SettingsRecord;
 
 // The program's state, owned by the core for the life of the process.
 extern SettingsRecord gSettings;

@@ -1,6 +1,7 @@
 #include "settingsstore.h"
 
 #include "clsreg.h"
+#include "settingsrecord.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "settingsrecord.h"
-
 #include <QDateTime>
 #include <QString>
+
+struct SettingsRecord;
 
 // The key path of the program's settings.
 QString settingsKeyPath();

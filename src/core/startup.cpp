@@ -7,6 +7,7 @@
 #include "messageboxservice.h"
 #include "paths.h"
 #include "runerror.h"
+#include "settingsrecord.h"
 #include "settingsstore.h"
 #include "splitstring.h"
 

@@ -16,6 +16,7 @@
 #include "runnotices.h"
 #include "runstatuswatch.h"
 #include "schedule.h"
+#include "settingsrecord.h"
 #include "systray.h"
 #include "windowbuttons.h"
 #include "windowsweep.h"

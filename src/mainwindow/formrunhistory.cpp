@@ -9,6 +9,7 @@
 #include "outcome.h"
 #include "relativetime.h"
 #include "runstate.h"
+#include "settingsrecord.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

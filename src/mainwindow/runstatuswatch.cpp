@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "historytexts.h"
 #include "runnotices.h"
+#include "settingsrecord.h"
 #include "userlock.h"
 
 #include <QStringList>

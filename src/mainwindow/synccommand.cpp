@@ -7,6 +7,7 @@
 #include "runerror.h"
 #include "runrecord.h"
 #include "schedule.h"
+#include "settingsrecord.h"
 #include "synchronizer.h"
 
 #include <QCoreApplication>

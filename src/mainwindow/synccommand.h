@@ -5,7 +5,6 @@
 #include "outcome.h"
 #include "outcomebox.h"
 #include "runstate.h"
-#include "settingsrecord.h"
 #include "syncset.h"
 #include "userlock.h"
 
@@ -18,6 +17,8 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+
+struct SettingsRecord;
 
 // Performs one synchronization run over a snapshot of the sets and settings.
 using SyncRunner = std::function<SyncOutcome(const QList<SyncSet> &, const SettingsRecord &, SyncHost &,

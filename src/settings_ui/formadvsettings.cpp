@@ -10,6 +10,7 @@
 #include "numberrow.h"
 #include "outersize.h"
 #include "settingspage.h"
+#include "settingsrecord.h"
 #include "settingsstore.h"
 
 #include <QCheckBox>

@@ -13,6 +13,7 @@
 #include "pagesets.h"
 #include "pagetiming.h"
 #include "pagewarnings.h"
+#include "settingsrecord.h"
 #include "settingsstore.h"
 #include "shareddestinations.h"
 

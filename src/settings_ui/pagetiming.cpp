@@ -3,6 +3,7 @@
 #include "fontscale.h"
 
 #include "dialoghelpers.h"
+#include "settingsrecord.h"
 #include "titledframe.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,7 @@
 #include "pagewarnings.h"
 
 #include "dialoghelpers.h"
+#include "settingsrecord.h"
 
 #include <QCheckBox>
 #include <QVBoxLayout>

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "settingspage.h"
-#include "settingsrecord.h"
+
+struct SettingsRecord;
 
 class QCheckBox;
 

@@ -3,6 +3,7 @@
 #include "eventlog.h"
 #include "globals.h"
 #include "scriptedmessageboxes.h"
+#include "settingsrecord.h"
 #include "tempconfig.h"
 
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "clsreg.h"
 #include "ordinaryuser.h"
 #include "runerror.h"
+#include "settingsrecord.h"
 #include "settingsstore.h"
 #include "tempconfig.h"
 

@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "globals.h"
 #include "scriptedmessageboxes.h"
+#include "settingsrecord.h"
 #include "settingsstore.h"
 #include "startup.h"
 #include "tempconfig.h"

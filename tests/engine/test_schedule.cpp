@@ -1,6 +1,7 @@
 #include "clock.h"
 #include "globals.h"
 #include "schedule.h"
+#include "settingsrecord.h"
 #include "tempconfig.h"
 
 #include <QTest>

@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "scriptedmessageboxes.h"
 #include "scriptedrunner.h"
+#include "settingsrecord.h"
 #include "tempconfig.h"
 
 #include <QSignalSpy>

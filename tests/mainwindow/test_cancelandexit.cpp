@@ -1,6 +1,7 @@
 #include "form1testbase.h"
 #include "guimessageboxes.h"
 #include "helpviewer.h"
+#include "settingsrecord.h"
 #include "systray.h"
 
 #include <QAction>

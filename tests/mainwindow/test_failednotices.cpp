@@ -62,4 +62,5 @@ void TestFailedNotices::oneNoticeCountsTheFailures()
 }
 
 QTEST_MAIN(TestFailedNotices)
+#include "settingsrecord.h"
 #include "test_failednotices.moc"

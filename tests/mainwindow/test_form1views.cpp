@@ -2,6 +2,7 @@
 #include "helpviewer.h"
 #include "iconview.h"
 #include "pictures.h"
+#include "settingsrecord.h"
 #include "systray.h"
 
 #include <QAction>

@@ -108,4 +108,5 @@ private slots:
 };
 
 QTEST_MAIN(TestOpenOutcomeBox)
+#include "settingsrecord.h"
 #include "test_openoutcomebox.moc"

@@ -4,6 +4,7 @@
 #include "runstate.h"
 #include "runstatuswatch.h"
 #include "schedule.h"
+#include "settingsrecord.h"
 #include "systray.h"
 
 #include <QAction>

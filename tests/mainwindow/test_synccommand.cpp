@@ -2,6 +2,7 @@
 #include "outcome.h"
 #include "outcomebox.h"
 #include "runerror.h"
+#include "settingsrecord.h"
 #include "userlock.h"
 
 #include <QAction>

@@ -147,4 +147,5 @@ void TestUnattendedQuestion::questionWaitsAtMostTheLimit()
 }
 
 QTEST_MAIN(TestUnattendedQuestion)
+#include "settingsrecord.h"
 #include "test_unattendedquestion.moc"

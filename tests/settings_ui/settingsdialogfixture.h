@@ -3,6 +3,7 @@
 #include "formsettings.h"
 #include "globals.h"
 #include "scriptedmessageboxes.h"
+#include "settingsrecord.h"
 #include "settingstesting.h"
 #include "tempconfig.h"
 

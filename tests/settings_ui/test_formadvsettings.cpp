@@ -4,6 +4,7 @@
 #include "helpviewer.h"
 #include "modaldialogs.h"
 #include "scriptedmessageboxes.h"
+#include "settingsrecord.h"
 #include "settingsstore.h"
 #include "settingstesting.h"
 #include "tempconfig.h"

@@ -372,4 +372,5 @@ void TestFormSettings::tabIntoTheEnabledGroupLandsOnTheCheckedButton()
 }
 
 QTEST_MAIN(TestFormSettings)
+#include "settingsrecord.h"
 #include "test_formsettings.moc"

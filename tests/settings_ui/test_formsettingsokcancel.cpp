@@ -1,5 +1,6 @@
 #include "clock.h"
 #include "settingsdialogfixture.h"
+#include "settingsrecord.h"
 #include "settingsstore.h"
 
 #include <QCheckBox>

@@ -331,4 +331,5 @@ void TestPageFilters::folderPatternsOnlyInTheExclusionEditor()
 }
 
 QTEST_MAIN(TestPageFilters)
+#include "settingsrecord.h"
 #include "test_pagefilters.moc"

@@ -189,4 +189,5 @@ void TestPageRevisions::rulesOkStoresThemAndCancelDropsThem()
 }
 
 QTEST_MAIN(TestPageRevisions)
+#include "settingsrecord.h"
 #include "test_pagerevisions.moc"

@@ -409,4 +409,5 @@ void TestPageSets::focusReturnsToTheOpeningButton()
 }
 
 QTEST_MAIN(TestPageSets)
+#include "settingsrecord.h"
 #include "test_pagesets.moc"

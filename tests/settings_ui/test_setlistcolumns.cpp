@@ -137,4 +137,5 @@ void TestSetListColumns::cutCellShowsItsWholeText()
 }
 
 QTEST_MAIN(TestSetListColumns)
+#include "settingsrecord.h"
 #include "test_setlistcolumns.moc"

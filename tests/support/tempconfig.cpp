@@ -2,6 +2,7 @@
 
 #include "globals.h"
 #include "paths.h"
+#include "settingsrecord.h"
 
 #include <QDir>
 #include <QFile>

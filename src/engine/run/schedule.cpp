@@ -1,5 +1,7 @@
 #include "schedule.h"
 
+#include "settingsrecord.h"
+
 #include <QTime>
 
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "settingsrecord.h"
-
 #include <QDateTime>
+
+struct TimingSettings;
 
 // The moment of the next automatic synchronization after now, always later than now
 // (to the second). Recursive timing: now plus the interval, with now's seconds; an

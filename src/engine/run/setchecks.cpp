@@ -1,5 +1,7 @@
 #include "run.h"
 
+#include "settingsrecord.h"
+
 // The checks a set passes before anything is copied, and the questions they ask.
 
 namespace syncrun {

@@ -1,5 +1,7 @@
 #include "run.h"
 
+#include "settingsrecord.h"
+
 #include <cmath>
 #include <future>
 #include <optional>

@@ -2,13 +2,14 @@
 
 #include "runresults.h"
 #include "runstate.h"
-#include "settingsrecord.h"
 #include "synchost.h"
 #include "syncset.h"
 
 #include <QList>
 
 #include <atomic>
+
+struct SettingsRecord;
 
 class SyncPreview;
 
