@@ -18,6 +18,8 @@ bool parseArguments(const QStringList &arguments, CliOptions &options, QString &
             options.status = true;
         else if (argument == QLatin1String("--notify"))
             options.notify = true;
+        else if (argument == QLatin1String("--low-priority"))
+            options.lowPriority = true;
         else if (argument == QLatin1String("--changed-only") || argument == QLatin1String("--all")) {
             const CopyChoice choice =
                 argument == QLatin1String("--all") ? CopyChoice::All : CopyChoice::ChangedOnly;
@@ -34,7 +36,7 @@ bool parseArguments(const QStringList &arguments, CliOptions &options, QString &
         }
     }
     if (options.status &&
-        (options.yes || options.dryRun || options.notify || options.copy != CopyChoice::AsSet)) {
+        (options.yes || options.dryRun || options.notify || options.lowPriority || options.copy != CopyChoice::AsSet)) {
         error = QStringLiteral("folvex-sync: --status makes no run and takes no option of one");
         return false;
     }
@@ -45,6 +47,7 @@ QString usageText()
 {
     return QStringLiteral(
         "Usage: folvex-sync [--yes] [--quiet] [--dry-run] [--changed-only | --all] [--notify]\n"
+        "                   [--low-priority]\n"
         "       folvex-sync --status [--quiet]\n"
         "Runs one synchronization over the sets saved by Folvex, without windows.\n"
         "\n"
@@ -56,6 +59,8 @@ QString usageText()
         "      --all           copy every file, whatever the settings say\n"
         "      --notify        show a desktop notification when the run fails, or does\n"
         "                      not start because another synchronization is in progress\n"
+        "      --low-priority  copy at the idle I/O class and the lowest CPU priority,\n"
+        "                      whatever the settings say\n"
         "      --status        run nothing; print, set by set, when it was last copied\n"
         "                      completely and when it last failed, and the last run\n"
         "  -h, --help          show this help\n"

@@ -10,8 +10,9 @@
 #include <QStringList>
 
 // How a run was started.
-enum class RunTrigger { Button, Tray, Schedule, FolvexSync };
-// In words, as the history keeps and shows it: "button", "tray", "schedule", "folvex-sync".
+enum class RunTrigger { Button, Tray, Schedule, FolvexSync, DriveConnected, SourceChanged };
+// In words, as the history keeps and shows it: "button", "tray", "schedule", "folvex-sync",
+// "drive connected", "source changed".
 QString triggerText(RunTrigger trigger);
 
 // The file system a destination lay on, as learnt at a complete copy. Which of these tell two

@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "messageboxservice.h"
 #include "runerror.h"
+#include "runpriority.h"
 #include "runrecord.h"
 #include "schedule.h"
 #include "synchronizer.h"
@@ -103,6 +104,11 @@ bool SyncCommand::start(SyncTrigger trigger, bool madeUp)
     m_entry.start = currentMoment();
     m_entry.madeUp = madeUp;
     m_thread = QThread::create([this, sets, settings] {
+        // Before the run starts its helper threads, which take this thread's priority.
+        if (settings.advanced.lowPriority) {
+            if (const QString refusal = lowerThisThreadsPriority(); !refusal.isEmpty())
+                QMetaObject::invokeMethod(this, [refusal] { logEvent(EventCode::None, lowPriorityRefusedText(refusal)); });
+        }
         try {
             m_outcome = m_runner(sets, settings, m_host, &m_host.stopFlag());
         } catch (const std::exception &error) {

@@ -40,14 +40,15 @@ inline SyncRun runFolvexSync(const QStringList &arguments = {})
 
 // Starts folvex-sync with the terminal standing in for the streams fds; input that is not
 // the terminal is closed at once.
-inline void startOnTerminal(QProcess &process, const PseudoTerminal &terminal, const QList<int> &fds)
+inline void startOnTerminal(QProcess &process, const PseudoTerminal &terminal, const QList<int> &fds,
+                            const QStringList &arguments = {})
 {
     terminal.attach(process, fds);
     // Whatever terminal the tests run from, this one can rewrite a line in place.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TERM"), QStringLiteral("xterm"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(FOLVEX_SYNC_PATH));
+    process.start(QStringLiteral(FOLVEX_SYNC_PATH), arguments);
     if (!fds.contains(STDIN_FILENO))
         process.closeWriteChannel();
 }
