@@ -35,8 +35,8 @@ bool parseArguments(const QStringList &arguments, CliOptions &options, QString &
             return false;
         }
     }
-    if (options.status &&
-        (options.yes || options.dryRun || options.notify || options.lowPriority || options.copy != CopyChoice::AsSet)) {
+    if (options.status && (options.yes || options.dryRun || options.notify || options.lowPriority ||
+                           options.copy != CopyChoice::AsSet)) {
         error = QStringLiteral("folvex-sync: --status makes no run and takes no option of one");
         return false;
     }

@@ -16,8 +16,8 @@ namespace {
 constexpr int FormatVersion = 1;
 constexpr qint64 SecondsPerDay = 24 * 60 * 60;
 
-const char *const TriggerNames[] = {"button", "tray", "schedule", "folvex-sync", "drive connected",
-                                     "source changed"};
+const char *const TriggerNames[] = {"button",          "tray",          "schedule", "folvex-sync",
+                                    "drive connected", "source changed"};
 
 QString timeText(const QDateTime &moment)
 {

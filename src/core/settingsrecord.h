@@ -17,7 +17,7 @@ struct AdvancedSettings {
     // "advwait": a question of a scheduled run waits at most so many minutes for an answer, then
     // counts as No for its set only; 0 waits for ever.
     int answerWaitMinutes = 10;
-    bool lowPriority = false;   // "advlowp": a run's threads at the idle I/O class and the lowest CPU priority
+    bool lowPriority = false; // "advlowp": a run's threads at the idle I/O class and the lowest CPU priority
     bool holdOnBattery = false; // "advbatt": a scheduled run due on battery waits for mains power
     // "advquie": a set copied soon after its files change waits until its source has been quiet
     // for so many seconds.

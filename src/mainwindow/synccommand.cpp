@@ -107,7 +107,8 @@ bool SyncCommand::start(SyncTrigger trigger, bool madeUp)
         // Before the run starts its helper threads, which take this thread's priority.
         if (settings.advanced.lowPriority) {
             if (const QString refusal = lowerThisThreadsPriority(); !refusal.isEmpty())
-                QMetaObject::invokeMethod(this, [refusal] { logEvent(EventCode::None, lowPriorityRefusedText(refusal)); });
+                QMetaObject::invokeMethod(
+                    this, [refusal] { logEvent(EventCode::None, lowPriorityRefusedText(refusal)); });
         }
         try {
             m_outcome = m_runner(sets, settings, m_host, &m_host.stopFlag());
