@@ -69,19 +69,37 @@ RunTrigger historyTrigger(SyncTrigger trigger)
     switch (trigger) {
     case SyncTrigger::Schedule: return RunTrigger::Schedule;
     case SyncTrigger::Tray: return RunTrigger::Tray;
+    case SyncTrigger::DriveConnected: return RunTrigger::DriveConnected;
+    case SyncTrigger::SourceChanged: return RunTrigger::SourceChanged;
     default: return RunTrigger::Button;
     }
 }
 } // namespace
 
+bool isUnattended(SyncTrigger trigger)
+{
+    return trigger == SyncTrigger::Schedule || trigger == SyncTrigger::DriveConnected ||
+           trigger == SyncTrigger::SourceChanged;
+}
+
 bool SyncCommand::start(SyncTrigger trigger, bool madeUp)
+{
+    return startRun(trigger, madeUp, gSyncSets);
+}
+
+bool SyncCommand::startSets(SyncTrigger trigger, const QList<SyncSet> &sets)
+{
+    return startRun(trigger, false, sets);
+}
+
+bool SyncCommand::startRun(SyncTrigger trigger, bool madeUp, const QList<SyncSet> &sets)
 {
     if (m_busy)
         return true;
     m_runLock.emplace(runLockName());
     if (!m_runLock->tryLock()) {
         m_runLock.reset();
-        if (trigger != SyncTrigger::Schedule)
+        if (!isUnattended(trigger))
             showMessage(anotherRunMessage(), MessageIcon::Information, MessageButtons::Ok);
         return false;
     }
@@ -95,8 +113,7 @@ bool SyncCommand::start(SyncTrigger trigger, bool madeUp)
     m_gate.beginRun(++m_runNumber);
     m_host.prepare();
     // Nobody may be there to answer a run the schedule started: its questions give up in time.
-    m_host.setAnswerLimit(trigger == SyncTrigger::Schedule ? gSettings.advanced.answerWaitMinutes : 0);
-    const QList<SyncSet> sets = gSyncSets;
+    m_host.setAnswerLimit(isUnattended(trigger) ? gSettings.advanced.answerWaitMinutes : 0);
     const SettingsRecord settings = gSettings;
     m_outcome = SyncOutcome();
     m_runSets = sets;

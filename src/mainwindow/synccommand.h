@@ -24,8 +24,10 @@ using SyncRunner = std::function<SyncOutcome(const QList<SyncSet> &, const Setti
                                              const std::atomic<bool> *)>;
 
 // Who started a run: the user (the window's button, or the tray icon and its menu) is told
-// when it cannot start, the schedule is not.
-enum class SyncTrigger { User, Schedule, Tray };
+// when it cannot start; the schedule, a drive just connected and a source just changed are not.
+enum class SyncTrigger { User, Schedule, Tray, DriveConnected, SourceChanged };
+// A run nobody asked for just now: nobody may be there to answer it.
+bool isUnattended(SyncTrigger trigger);
 
 // The run through synchronizeSets.
 SyncRunner realSyncRunner();
@@ -52,6 +54,8 @@ public:
     // if he asked for the run, and the result is false.
     // madeUp: the run makes up a scheduled one that was missed; the history says so.
     bool start(SyncTrigger trigger, bool madeUp = false);
+    // The same over some of the sets only.
+    bool startSets(SyncTrigger trigger, const QList<SyncSet> &sets);
     // Asks whether to cancel the run going on; it does not start another set until the user
     // has answered. The question goes when the run ends, and its answer then counts no more.
     void askCancel();
@@ -80,6 +84,7 @@ signals:
     void questionAsked(int setNumber, const SyncSet &set, const QString &question, int limitMinutes);
 
 private:
+    bool startRun(SyncTrigger trigger, bool madeUp, const QList<SyncSet> &sets);
     void onRunEnded();
     void publishProgress();
     // Adds the run to the history; a line for the event log when that went wrong.

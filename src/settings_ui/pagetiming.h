@@ -3,6 +3,7 @@
 #include "settingspage.h"
 #include "settingsrecord.h"
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -10,7 +11,7 @@ class QLineEdit;
 class QRadioButton;
 
 // The Timing page: recursive timing every N minutes, or a specified time on every day or on
-// one weekday.
+// one weekday; and, besides the clock, a run when a set's destination drive is connected.
 class PageTiming : public SettingsPage
 {
 public:
@@ -43,4 +44,5 @@ private:
     QComboBox *m_cboDay;
     QLineEdit *m_txtHour;
     QLineEdit *m_txtMinute;
+    QCheckBox *m_chkDrive = nullptr;
 };
