@@ -54,7 +54,14 @@ void DriveArrivals::stop()
 
 void DriveArrivals::lookAtMountTable()
 {
-    for (const MountEntry &mount : m_readTable()) {
+    const QList<MountEntry> table = m_readTable();
+    // The kernel gives a freed mount id to the next mount: an id gone from the table is
+    // forgotten, so that the drive's next mounting counts as new.
+    QSet<int> present;
+    for (const MountEntry &mount : table)
+        present.insert(mount.id);
+    m_seen.intersect(present);
+    for (const MountEntry &mount : table) {
         if (m_seen.contains(mount.id))
             continue;
         m_seen.insert(mount.id);
