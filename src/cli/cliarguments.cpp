@@ -3,8 +3,31 @@
 bool parseArguments(const QStringList &arguments, CliOptions &options, QString &error)
 {
     options = CliOptions();
-    for (const QString &argument : arguments) {
-        if (argument == QLatin1String("--yes") || argument == QLatin1String("-y"))
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--set") || argument == QLatin1String("--as-of") ||
+            argument == QLatin1String("--to")) {
+            if (i + 1 >= arguments.size()) {
+                error = QStringLiteral("folvex-sync: ") + argument + QStringLiteral(" needs a value");
+                return false;
+            }
+            const QString value = arguments.at(++i);
+            bool number = true;
+            if (argument == QLatin1String("--set"))
+                options.restoreSet = value.toInt(&number);
+            else if (argument == QLatin1String("--as-of"))
+                options.restoreAsOf = value;
+            else
+                options.restoreTo = value;
+            if (!number || (argument == QLatin1String("--set") && options.restoreSet < 1)) {
+                error = QStringLiteral("folvex-sync: --set takes a set's number, from 1");
+                return false;
+            }
+        } else if (argument == QLatin1String("--restore"))
+            options.restore = true;
+        else if (argument == QLatin1String("--replace"))
+            options.replaceExisting = true;
+        else if (argument == QLatin1String("--yes") || argument == QLatin1String("-y"))
             options.yes = true;
         else if (argument == QLatin1String("--quiet") || argument == QLatin1String("-q"))
             options.quiet = true;
@@ -28,12 +51,27 @@ bool parseArguments(const QStringList &arguments, CliOptions &options, QString &
                 return false;
             }
             options.copy = choice;
+        } else if (!argument.startsWith(QLatin1Char('-'))) {
+            options.restorePatterns.append(argument);
         } else {
             error = argument.startsWith(QLatin1Char('-'))
                         ? QStringLiteral("folvex-sync: unknown option: ") + argument
                         : QStringLiteral("folvex-sync: unexpected argument: ") + argument;
             return false;
         }
+    }
+    if (!options.restore && (options.restoreSet != 0 || !options.restoreAsOf.isEmpty() ||
+                             !options.restoreTo.isEmpty() || options.replaceExisting)) {
+        error = QStringLiteral("folvex-sync: --set, --as-of, --to and --replace go with --restore");
+        return false;
+    }
+    if (!options.restore && !options.restorePatterns.isEmpty()) {
+        error = QStringLiteral("folvex-sync: unexpected argument: ") + options.restorePatterns.first();
+        return false;
+    }
+    if (options.restore && (options.status || options.copy != CopyChoice::AsSet || options.restoreSet == 0)) {
+        error = QStringLiteral("folvex-sync: --restore needs --set N and takes no option of a run");
+        return false;
     }
     if (options.status && (options.yes || options.dryRun || options.notify || options.lowPriority ||
                            options.copy != CopyChoice::AsSet)) {
@@ -49,6 +87,8 @@ QString usageText()
         "Usage: folvex-sync [--yes] [--quiet] [--dry-run] [--changed-only | --all] [--notify]\n"
         "                   [--low-priority]\n"
         "       folvex-sync --status [--quiet]\n"
+        "       folvex-sync --restore --set N [--as-of \"YYYY-MM-DD HH:MM\"] [--to FOLDER]\n"
+        "                   [--replace] [--dry-run] [--quiet] [PATTERN...]\n"
         "Runs one synchronization over the sets saved by Folvex, without windows.\n"
         "\n"
         "  -y, --yes           answer Yes to every question of the run instead of asking\n"
@@ -63,6 +103,17 @@ QString usageText()
         "                      whatever the settings say\n"
         "      --status        run nothing; print, set by set, when it was last copied\n"
         "                      completely and when it last failed, and the last run\n"
+        "      --restore       copy the files of set N (as numbered in Sources and\n"
+        "                      Destinations) back from its destination: to the places\n"
+        "                      they came from, or with --to FOLDER into that folder under\n"
+        "                      their paths in the set; PATTERNs (\"*.doc\", \"letters/*\")\n"
+        "                      pick files by their paths. With --as-of, each file as it\n"
+        "                      was at that moment (its newest copy not modified later).\n"
+        "                      A file replaced in its original place is kept first: as a\n"
+        "                      new revision where the set keeps revisions, else renamed\n"
+        "                      to \"name (before restore YYYY-MM-DD HHMM).ext\". A file\n"
+        "                      in the --to folder is never replaced without --replace.\n"
+        "                      With --dry-run, prints what would be restored and kept.\n"
         "  -h, --help          show this help\n"
         "      --version       show the version\n"
         "\n"
@@ -77,7 +128,7 @@ QString usageText()
         "  2   no synchronization sets\n"
         "  3   No to a warning: a source not found, a destination disk not located,\n"
         "      or not enough space on a destination disk\n"
-        "  4   errors: files not copied, a set skipped (its source not found, the question\n"
+        "  4   errors: files not copied or not restored, a set skipped (its source not found, the question\n"
         "      about it answered Yes), an unexpected error, a destination that names\n"
         "      no disk, No to the question after a failed check of a destination disk,\n"
         "      or a run lock that cannot be taken (no private runtime folder)\n"

@@ -16,6 +16,13 @@ struct CliOptions {
     bool notify = false;      // a desktop notification when the run fails or cannot start
     bool lowPriority = false; // copy at low priority whatever the settings say
     CopyChoice copy = CopyChoice::AsSet;
+    // --restore: copies of one set back instead of a run.
+    bool restore = false;
+    qint32 restoreSet = 0;        // --set N: the set's number in the list, from 1
+    QString restoreAsOf;          // --as-of "YYYY-MM-DD HH:MM"; empty: the newest copies
+    QString restoreTo;            // --to FOLDER; empty: the original place
+    QStringList restorePatterns;  // wildcard patterns of relative paths; none: every file
+    bool replaceExisting = false; // --replace: files in the --to folder are replaced
 };
 
 // Reads the arguments that follow the program's name. False for an unknown option or a

@@ -1,4 +1,5 @@
 #include "cliarguments.h"
+#include "consolerestore.h"
 #include "consolerun.h"
 #include "exitstatus.h"
 #include "paths.h"
@@ -46,5 +47,7 @@ int main(int argc, char *argv[])
         print(stdout, versionText() + QLatin1Char('\n'));
         return ExitStatus::Success;
     }
+    if (options.restore)
+        return restoreFromConsole(options);
     return runFromConsole(options);
 }

@@ -18,12 +18,16 @@ if [ -z "${FOLVEX_NOTIFY_E2E_BUS:-}" ]; then
 fi
 
 work=$(mktemp -d)
+# A run history of this test's own: tests running beside it write theirs elsewhere.
+export XDG_STATE_HOME="$work/state"
 trap end_display_session EXIT
 
 report_more() {
     report_display_output dunst trayer
     [ -f "$work/monitor.out" ] && sed 's/^/monitor: /' "$work/monitor.out"
     [ -f "$work/sync.err" ] && sed 's/^/folvex-sync: /' "$work/sync.err"
+    # The run history the notifications count from.
+    find "$work" -name 'runstate.json*' -exec sh -c 'echo "== $1"; cat "$1"; echo' _ {} \; | sed 's/^/state: /'
 }
 
 # The server is asked whether the name has an owner: a call to the name itself would start

@@ -13,6 +13,8 @@ source "$(dirname "$0")/e2elib.sh"
 skip_without_tools Xvfb openbox trayer xdotool xwininfo xprop
 
 work=$(mktemp -d)
+# A run history of this test's own: tests running beside it write theirs elsewhere.
+export XDG_STATE_HOME="$work/state"
 trap end_display_session EXIT
 
 report_more() {

@@ -6,6 +6,8 @@ set -u
 
 folvex=${1:?usage: startup_signal_e2e.sh <path of folvex>}
 work=$(mktemp -d)
+# A run history of this test's own: tests running beside it write theirs elsewhere.
+export XDG_STATE_HOME="$work/state"
 trap 'kill "${folvex_pid:-}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 source "$(dirname "$0")/e2elib.sh"

@@ -31,6 +31,8 @@ fi
 unset DISPLAY XAUTHORITY
 
 work=$(mktemp -d)
+# A run history of this test's own: tests running beside it write theirs elsewhere.
+export XDG_STATE_HOME="$work/state"
 trap end_display_session EXIT
 runtime="$work/runtime"
 mkdir -p "$runtime"

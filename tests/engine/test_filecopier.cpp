@@ -4,6 +4,7 @@
 #include "foldertraits.h"
 #include "rawfiles.h"
 #include "skippedtests.h"
+#include "testseams.h"
 
 #include <QScopeGuard>
 #include <QTest>

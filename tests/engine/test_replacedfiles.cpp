@@ -1,6 +1,7 @@
 #include "filecopier.h"
 #include "folderlisting.h"
 #include "rawfiles.h"
+#include "testseams.h"
 
 #include <QDir>
 #include <QTest>

@@ -7,6 +7,7 @@
 #include "skippedtests.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
+#include "testseams.h"
 
 #include <QScopeGuard>
 #include <QTest>

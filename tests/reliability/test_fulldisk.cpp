@@ -6,6 +6,7 @@
 #include "skippedtests.h"
 #include "synchronizer.h"
 #include "synctestsupport.h"
+#include "testseams.h"
 
 #include <QTest>
 

@@ -12,6 +12,7 @@
 #include "syncset.h"
 #include "synctestsupport.h"
 #include "tempconfig.h"
+#include "testseams.h"
 
 #include <QTest>
 

@@ -8,6 +8,11 @@ QString fileNameOf(const QString &sPath)
     return separator < 0 ? sPath : sPath.mid(separator + 1);
 }
 
+QString folderOf(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 int findListItem(const QStringList &list, const QString &text, bool caseSensitive)
 {
     const Qt::CaseSensitivity sensitivity = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;

@@ -1,5 +1,6 @@
 #include "copycontents.h"
 
+#include "testseams.h"
 #include "unsupportedmethods.h"
 
 #include <cerrno>

@@ -1,5 +1,6 @@
 #include "copyplacement.h"
 
+#include "testseams.h"
 #include "unsupportedmethods.h"
 
 #include <atomic>

@@ -26,10 +26,6 @@ Placement placeWithoutReplacing(int folderFd, const QByteArray &temporaryName, c
 // hard link, or a question to the file system just before a plain rename.
 enum class NameClaim { RenameNoReplace, Link, CheckThenRename };
 
-// Keeps every later placement from the claims faster than fastest, so that tests reach the
-// slower ones that some file systems leave as the only way. All are allowed at the start.
-void limitNameClaims(NameClaim fastest);
-
 // The error of a rename or link of the temporary file temporaryName (in the folder held
 // open as folderFd; AT_FDCWD for a path, empty for none) to destination that failed with err. A name the
 // destination's file system refuses (FAT and exFAT refuse : * ? " < > | \ and more) is error 52, "Bad file

@@ -2,6 +2,7 @@
 
 #include "copiertemporaries.h"
 #include "copyplacement.h"
+#include "filenames.h"
 #include "nativepaths.h"
 #include "replacedfiles.h"
 
@@ -21,7 +22,7 @@ constexpr int NameAttempts = 100000;
 bool refusedForItsBytes(const RunError &error, const QString &destination)
 {
     return (error.number == ErrorNumber::BadFileName || error.number == EILSEQ) &&
-           holdsUndecodableBytes(destination.mid(destination.lastIndexOf(QLatin1Char('/')) + 1));
+           holdsUndecodableBytes(fileNameOf(destination));
 }
 
 } // namespace
@@ -83,7 +84,7 @@ bool Target::moveToNextName(const CopyControl &control)
         return false;
     ++namesTried;
     this->name = nativePath(name);
-    text = text.left(text.lastIndexOf(QLatin1Char('/')) + 1) + name;
+    text = folderOf(text) + name;
     return true;
 }
 

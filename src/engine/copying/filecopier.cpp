@@ -5,6 +5,7 @@
 #include "copytarget.h"
 #include "descriptor.h"
 #include "destinationcheck.h"
+#include "filenames.h"
 #include "foldertraits.h"
 #include "handlelink.h"
 #include "nativepaths.h"
@@ -247,7 +248,7 @@ RunError copyOnce(SourceFile &source, Target &target, const CopyControl &control
 // The folder a path lies in (its text up to the last "/"), opened through folders where given.
 RunError openFolderOf(SetFolders *folders, const QString &path, FolderHandle &folder)
 {
-    const QString text = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString text = folderOf(path);
     return folders ? folders->open(text, folder) : openFolderAt(text, folder);
 }
 
@@ -271,7 +272,7 @@ RunError copyRegularFile(const QString &source, const QString &destination, cons
     FolderHandle sourceFolder;
     if (const RunError e = openFolderOf(control.sourceFolders, source, sourceFolder); e.isError())
         return e;
-    const QByteArray sourceName = nativePath(source.mid(source.lastIndexOf(QLatin1Char('/')) + 1));
+    const QByteArray sourceName = nativePath(fileNameOf(source));
     Descriptor in(
         ::openat(sourceFolder->fd(), sourceName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (in.fd() < 0 && errno == ENXIO) // a socket
@@ -310,7 +311,7 @@ RunError markCopyUnsettled(const QString &path, SetFolders *folders)
     FolderHandle folder;
     if (const RunError e = openFolderOf(folders, path, folder); e.isError())
         return e;
-    const QByteArray name = nativePath(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+    const QByteArray name = nativePath(fileNameOf(path));
     struct stat st;
     if (::fstatat(folder->fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errorFromErrno(errno, displayedPath(path));

@@ -72,9 +72,5 @@ RunError markCopyUnsettled(const QString &path, SetFolders *folders = nullptr);
 // in-kernel copy, or reading and writing through a buffer.
 enum class CopyMethod { Clone, CopyRange, ReadWrite };
 
-// Keeps every later copy from the methods faster than fastest, so that tests reach the
-// slower ones. The copier starts with all methods allowed.
-void limitCopyMethods(CopyMethod fastest);
-
 // The method by which the last successful copy made on this thread moved its bytes.
 CopyMethod lastCopyMethod();

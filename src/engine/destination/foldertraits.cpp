@@ -1,6 +1,7 @@
 #include "foldertraits.h"
 
 #include "processumask.h"
+#include "testseams.h"
 
 #include <atomic>
 #include <cerrno>

@@ -36,6 +36,3 @@ private:
     bool m_umaskRead = false;
     std::optional<mode_t> m_umask;
 };
-
-// For tests that make a close fail where no real one could: every close counts.
-void checkEveryClose(bool on);

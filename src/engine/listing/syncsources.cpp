@@ -1,5 +1,6 @@
 #include "syncsources.h"
 
+#include "filenames.h"
 #include "nativepaths.h"
 #include "wildcard.h"
 
@@ -19,7 +20,7 @@ bool isAbsolute(const QString &path)
 
 bool isHiddenName(const QString &path)
 {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).startsWith(QLatin1Char('.'));
+    return fileNameOf(path).startsWith(QLatin1Char('.'));
 }
 
 // A filter list is in use when its first pattern is not empty.

@@ -92,7 +92,7 @@ QString destinationFolderOf(const SyncSet &set)
 {
     if (namesFolder(set.source) || namesFolder(set.destination))
         return folderSetDestination(set.destination);
-    return set.destination.left(set.destination.lastIndexOf(QLatin1Char('/')) + 1);
+    return folderOf(set.destination);
 }
 
 } // namespace

@@ -6,14 +6,7 @@
 #include "syncdestinations.h"
 #include "syncsources.h"
 
-namespace {
-
-QString folderOf(const QString &path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-} // namespace
+namespace {} // namespace
 
 QString folderSetDestination(const QString &destination)
 {

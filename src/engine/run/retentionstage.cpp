@@ -16,11 +16,6 @@
 
 namespace {
 
-QString folderOf(const QString &path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 bool statEntry(int folderFd, const QString &name, struct stat &st)
 {
     return ::fstatat(folderFd, nativePath(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;

@@ -145,7 +145,4 @@ private:
     QList<UncopiedEntry> m_topLeftOut; // of the set's source folder
 };
 
-// The folder a destination file lies in, ending with "/".
-QString folderOfDestination(const QString &destination);
-
 } // namespace syncrun

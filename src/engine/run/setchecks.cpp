@@ -138,7 +138,7 @@ std::optional<int> Run::checkDrive(const SyncSet &set, const QString &destinatio
 // new file system is remembered after the next complete copy.
 std::optional<int> Run::checkSameDrive(const SyncSet &set, const QString &destination)
 {
-    const QString folder = folderOfDestination(destination);
+    const QString folder = folderOf(destination);
     m_fileSystem = fileSystemIdentityOf(folder);
     const SetHistory *history = m_history ? m_history->findSet(set.source, set.destination) : nullptr;
     const QString mismatch =

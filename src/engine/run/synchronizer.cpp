@@ -7,11 +7,6 @@
 
 namespace syncrun {
 
-QString folderOfDestination(const QString &destination)
-{
-    return destination.left(destination.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 // A file source is left out when its destination is the same already.
 void Run::leaveOutUnchangedFile(SetPlan &plan)
 {
@@ -79,9 +74,9 @@ int Run::processSet(int number, const SyncSet &set)
     if (m_preview)
         m_preview->beginSet(number, set);
     const bool folderSource = namesFolder(set.source);
-    m_sourceFolders.emplace(folderSource ? set.source : folderOfDestination(set.source));
+    m_sourceFolders.emplace(folderSource ? set.source : folderOf(set.source));
     m_destinationFolders.emplace(folderSource ? folderSetDestination(set.destination)
-                                              : folderOfDestination(set.destination));
+                                              : folderOf(set.destination));
     if (folderSource) {
         const QString overlap =
             folderOverlapReason(set.source, folderSetDestination(set.destination), set.includeSubfolders);

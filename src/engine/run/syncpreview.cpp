@@ -4,6 +4,7 @@
 #include "destinationcheck.h"
 #include "destinationprobe.h"
 #include "drivestatus.h"
+#include "filenames.h"
 #include "nativepaths.h"
 #include "runerror.h"
 #include "treefolders.h"
@@ -74,7 +75,7 @@ RunError foreseenError(const SetPlan &plan, const CopyJob &job, bool windowsName
             checkDestination(AT_FDCWD, nativePath(job.destination), job.destination, source, exists);
         error.isError())
         return error;
-    const QString name = job.destination.mid(job.destination.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString name = fileNameOf(job.destination);
     if (windowsNames && refusedByWindows(name))
         return placementError(EINVAL, AT_FDCWD, QByteArray(), job.destination);
     const qint64 growth = growthOf(plan, job, source);

@@ -159,7 +159,7 @@ void Run::retireTreeRevisions(const QString &destination, TreeFolders &folders,
     for (TreeFolders::Entry &entry : folders.entries()) {
         const QString folder = destination + entry.relative;
         const qsizetype first = next;
-        while (next < copied.size() && folderOfDestination(copied.at(next).destination) == folder)
+        while (next < copied.size() && folderOf(copied.at(next).destination) == folder)
             ++next;
         if (!folders.isBelowFailedFolder(entry))
             retireOldRevisions(entry.plan, copied.mid(first, next - first));
