@@ -41,7 +41,7 @@ void DriveArrivals::start()
         return;
     m_seen.clear();
     for (const MountEntry &mount : m_readTable())
-        m_seen.insert(mount.id);
+        m_seen.insert(mount.id, mount.mounting);
     m_watch = new MountTableWatch(this);
     connect(m_watch, &MountTableWatch::changed, this, &DriveArrivals::lookAtMountTable);
 }
@@ -54,31 +54,35 @@ void DriveArrivals::stop()
 
 void DriveArrivals::lookAtMountTable()
 {
-    const QList<MountEntry> table = m_readTable();
-    // The kernel gives a freed mount id to the next mount: an id gone from the table is
-    // forgotten, so that the drive's next mounting counts as new.
-    QSet<int> present;
-    for (const MountEntry &mount : table)
-        present.insert(mount.id);
-    m_seen.intersect(present);
-    for (const MountEntry &mount : table) {
-        if (m_seen.contains(mount.id))
+    // Only the mounts in the table now are remembered: the kernel gives a freed id to the
+    // next mount, and a drive's next mounting under it counts as new.
+    QHash<int, quint64> seen;
+    for (const MountEntry &mount : m_readTable()) {
+        const auto known = m_seen.constFind(mount.id);
+        // Where the kernel numbers its mountings, a drive unmounted and mounted again before
+        // this look shows under its old id with a new number.
+        const bool arrived =
+            known == m_seen.constEnd() || (mount.mounting != 0 && *known != 0 && *known != mount.mounting);
+        seen.insert(mount.id, mount.mounting != 0 || arrived ? mount.mounting : *known);
+        if (!arrived)
             continue;
-        m_seen.insert(mount.id);
         // A drive is often mounted in steps (the mount, then its options, then a desktop's
         // second look); it is looked at once it has stayed a while.
         const int id = mount.id;
-        QTimer::singleShot(m_settleMs, this, [this, id] { settled(id); });
+        const quint64 mounting = mount.mounting;
+        QTimer::singleShot(m_settleMs, this, [this, id, mounting] { settled(id, mounting); });
     }
+    m_seen = seen;
 }
 
-void DriveArrivals::settled(int mountId)
+void DriveArrivals::settled(int mountId, quint64 mounting)
 {
     if (!m_watch || !m_readSets)
         return;
     const QList<MountEntry> table = m_readTable();
     for (const MountEntry &mount : table) {
-        if (mount.id != mountId)
+        // Gone again, or already followed by another mounting, which is looked at in its turn.
+        if (mount.id != mountId || (mounting != 0 && mount.mounting != 0 && mount.mounting != mounting))
             continue;
         QList<SyncSet> sets;
         RunState history;

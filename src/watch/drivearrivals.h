@@ -4,9 +4,9 @@
 #include "runstate.h"
 #include "syncset.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -47,7 +47,7 @@ signals:
     void driveConnected(const QList<SyncSet> &sets, const QString &drive);
 
 private:
-    void settled(int mountId);
+    void settled(int mountId, quint64 mounting);
     QList<SyncSet> setsOnMount(const MountEntry &mount, const QList<MountEntry> &table,
                                const QList<SyncSet> &sets, const RunState &history) const;
 
@@ -55,7 +55,8 @@ private:
     IdentityReader m_identityOf;
     SetsReader m_readSets;
     int m_settleMs = 3000;
-    QSet<int> m_seen;
+    // The mounts in the table at the last look: id and mounting number.
+    QHash<int, quint64> m_seen;
     MountTableWatch *m_watch = nullptr;
 };
 

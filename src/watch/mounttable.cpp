@@ -5,7 +5,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+// Older kernel headers lack the bit; the kernel answers only what it knows.
+#ifndef STATX_MNT_ID_UNIQUE
+#define STATX_MNT_ID_UNIQUE 0x00004000U
+#endif
 
 namespace {
 
@@ -54,13 +60,33 @@ QList<MountEntry> parseMountTable(const QByteArray &text)
     return mounts;
 }
 
-QList<MountEntry> readMountTable(const QString &path)
+quint64 mountingNumber(const QString &mountPoint, int id)
 {
-    QFile file(path);
+    const QByteArray path = QFile::encodeName(mountPoint);
+    // Neither an automount nor a network file system's server is woken to answer.
+    const int flags = AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC | AT_SYMLINK_NOFOLLOW;
+    struct statx seen {
+    };
+    // The path shows the mount on top; one laid over this mount has another id.
+    if (::statx(AT_FDCWD, path.constData(), flags, STATX_MNT_ID, &seen) != 0 ||
+        !(seen.stx_mask & STATX_MNT_ID) || seen.stx_mnt_id != quint64(id))
+        return 0;
+    if (::statx(AT_FDCWD, path.constData(), flags, STATX_MNT_ID_UNIQUE, &seen) != 0 ||
+        !(seen.stx_mask & STATX_MNT_ID_UNIQUE))
+        return 0;
+    return seen.stx_mnt_id;
+}
+
+QList<MountEntry> readMountTable()
+{
+    QFile file(QStringLiteral("/proc/self/mountinfo"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     // A proc file has no size; it is read to its end.
-    return parseMountTable(file.readAll());
+    QList<MountEntry> table = parseMountTable(file.readAll());
+    for (MountEntry &mount : table)
+        mount.mounting = mountingNumber(mount.mountPoint, mount.id);
+    return table;
 }
 
 MountTableWatch::MountTableWatch(QObject *parent) : QObject(parent)

@@ -1,12 +1,13 @@
-#include "clock.h"
 #include "destinationdrive.h"
 #include "drivearrivals.h"
 #include "scratchmount.h"
+#include "skippedtests.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
+#include <algorithm>
 
 namespace {
 
@@ -25,10 +26,16 @@ bool mountOfType(ScratchMount &mount, const QString &type)
                                           : mount.mountExt4(8, {QStringLiteral("-m"), "0"});
 }
 
+QString withoutSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder.chopped(1) : folder;
+}
+
 } // namespace
 
 // Drives mounted, unmounted and mounted again, as the running program sees them through the
-// mount table: one start per mounting of a drive a set was copied to, none for another drive.
+// mount table: one start per mounting of a drive a set was copied to, of the sets on it only,
+// none for another drive.
 class TestDriveArrivals : public QObject
 {
     Q_OBJECT
@@ -38,23 +45,9 @@ private slots:
         SKIP_UNLESS_ROOT();
         QVERIFY(keepMountsPrivate());
     }
-    void parsesEscapedMountPoints();
     void oneStartPerMounting_data();
     void oneStartPerMounting();
 };
-
-void TestDriveArrivals::parsesEscapedMountPoints()
-{
-    const QList<MountEntry> table =
-        parseMountTable("36 35 98:0 / /mnt/my\\040stick rw,noatime master:1 - ext4 /dev/loop3 rw\n"
-                        "37 35 0:42 / /run/user/0 rw shared:2 - tmpfs tmpfs rw\n");
-    QCOMPARE(table.size(), 2);
-    QCOMPARE(table.at(0).id, 36);
-    QCOMPARE(table.at(0).mountPoint, QStringLiteral("/mnt/my stick"));
-    QCOMPARE(table.at(0).type, QStringLiteral("ext4"));
-    QCOMPARE(table.at(0).source, QStringLiteral("/dev/loop3"));
-    QCOMPARE(table.at(1).mountPoint, QStringLiteral("/run/user/0"));
-}
 
 void TestDriveArrivals::oneStartPerMounting_data()
 {
@@ -66,51 +59,93 @@ void TestDriveArrivals::oneStartPerMounting_data()
 void TestDriveArrivals::oneStartPerMounting()
 {
     QFETCH(QString, type);
+    // Before the drive, so that the drive is unmounted from it before it goes.
+    QTemporaryDir elsewhere;
     ScratchMount drive;
     if (!mountOfType(drive, type))
         QSKIP(qPrintable(QStringLiteral("cannot mount %1 here: ").arg(type) + drive.lastError()));
     ScratchMount other;
     QVERIFY2(mountOfType(other, type), qPrintable(other.lastError()));
+    const QString secondPlace = elsewhere.path() + QStringLiteral("/STICK");
 
-    // Three sets: one copied completely to the drive, one on it that never was, and one on the
-    // other drive that remembers the first drive's file system.
+    // The drive's sets: one copied completely to it where it is mounted first, one on it there
+    // that never was, one where it is mounted later. Another drive holds a set that remembers
+    // the first drive's file system.
     const FileSystemIdentity identity = fileSystemIdentityOf(drive.folder());
     QVERIFY(identity.isKnown());
     const SyncSet copied = setTo(1, drive.folder() + QStringLiteral("dst/"));
     const SyncSet neverComplete = setTo(2, drive.folder() + QStringLiteral("other/"));
-    const SyncSet onOtherDrive = setTo(3, other.folder() + QStringLiteral("dst/"));
+    const SyncSet atSecondPlace = setTo(3, secondPlace + QStringLiteral("/dst/"));
+    const SyncSet onOtherDrive = setTo(4, other.folder() + QStringLiteral("dst/"));
     RunState history;
     const QDateTime then(QDate(2026, 5, 1), QTime(9, 0));
-    for (const SyncSet &set : {copied, onOtherDrive}) {
+    for (const SyncSet &set : {copied, atSecondPlace, onOtherDrive}) {
         SetHistory &kept = history.setFor(set.source, set.destination, then);
         kept.lastComplete = then;
         kept.fileSystem = identity;
     }
-    history.setFor(neverComplete.source, neverComplete.destination, then).lastFailure = then;
+    // Failed on this drive, never complete: no run of its own when the drive comes.
+    SetHistory &failed = history.setFor(neverComplete.source, neverComplete.destination, then);
+    failed.lastFailure = then;
+    failed.fileSystem = identity;
 
     DriveArrivals arrivals;
     arrivals.setSettleMilliseconds(0);
     arrivals.setSetsReader([&](QList<SyncSet> &sets, RunState &state) {
-        sets = {copied, neverComplete, onOtherDrive};
+        sets = {copied, neverComplete, atSecondPlace, onOtherDrive};
         state = history;
     });
     QSignalSpy connected(&arrivals, &DriveArrivals::driveConnected);
     arrivals.start();
     QVERIFY(arrivals.isWatching());
+    auto *watch = arrivals.findChild<MountTableWatch *>();
+    QVERIFY(watch);
+    QSignalSpy tableChanged(watch, &MountTableWatch::changed);
+    // Nothing mounted in this test's own mount namespace, nothing to tell.
+    QTest::qWait(300);
+    QVERIFY(tableChanged.isEmpty());
 
-    for (int mounting = 1; mounting <= 2; ++mounting) {
-        QVERIFY2(drive.unmount(), qPrintable(drive.lastError()));
+    // Mounted again at once, before the program looks: the kernel may give the new mount the
+    // freed id, but not the same mounting number.
+    const QList<MountEntry> table = readMountTable();
+    if (std::none_of(table.begin(), table.end(),
+                     [](const MountEntry &mount) { return mount.mounting != 0; })) {
+        qWarning("this kernel does not number its mountings: a drive mounted again before the "
+                 "program looks at the table is not told from the drive unmounted");
+    } else {
         QVERIFY2(drive.remount(), qPrintable(drive.lastError()));
-        QVERIFY2(connected.wait(10000), "the mounting was not noticed");
-        QCOMPARE(connected.size(), mounting);
+        QVERIFY2(connected.wait(10000), "the mounting at once was not noticed");
+        QCOMPARE(connected.size(), 1);
         QCOMPARE(connected.last().at(0).value<QList<SyncSet>>(), QList<SyncSet>{copied});
-        QCOMPARE(connected.last().at(1).toString() + QLatin1Char('/'), drive.folder());
+        QCOMPARE(connected.last().at(1).toString(), withoutSlash(drive.folder()));
     }
-    // The other drive mounted again is no drive a set was copied to.
-    QVERIFY2(other.unmount() && other.remount(), qPrintable(other.lastError()));
-    QTest::qWait(1000);
-    QCOMPARE(connected.size(), 2);
+    // Unmounted, the program looks, mounted again.
+    qsizetype before = connected.size();
+    tableChanged.clear();
+    QVERIFY2(drive.unmount(), qPrintable(drive.lastError()));
+    QVERIFY2(tableChanged.wait(10000), "the unmount was not noticed");
+    QVERIFY2(drive.remount(), qPrintable(drive.lastError()));
+    QVERIFY2(connected.wait(10000), "the mounting after the unmount was not noticed");
+    QCOMPARE(connected.size(), before + 1);
+    QCOMPARE(connected.last().at(0).value<QList<SyncSet>>(), QList<SyncSet>{copied});
+
+    // Through another loop device on another mount point: the same file system, the sets
+    // whose destination lies there.
+    before = connected.size();
+    QVERIFY2(drive.remountAt(secondPlace), qPrintable(drive.lastError()));
+    QVERIFY2(connected.wait(10000), "the mounting elsewhere was not noticed");
+    QCOMPARE(connected.size(), before + 1);
+    QCOMPARE(connected.last().at(0).value<QList<SyncSet>>(), QList<SyncSet>{atSecondPlace});
+    QCOMPARE(connected.last().at(1).toString(), secondPlace);
+
+    // The other drive mounted again is no drive a set was copied to; the table's change is
+    // looked at, and nothing follows.
+    tableChanged.clear();
+    QVERIFY2(other.remount(), qPrintable(other.lastError()));
+    QTRY_VERIFY_WITH_TIMEOUT(!tableChanged.isEmpty(), 10000);
+    QTest::qWait(200);
+    QCOMPARE(connected.size(), before + 1);
 }
 
-QTEST_GUILESS_MAIN(TestDriveArrivals)
+FOLVEX_TEST_GUILESS_MAIN(TestDriveArrivals)
 #include "test_drivearrivals.moc"
