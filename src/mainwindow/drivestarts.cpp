@@ -4,20 +4,38 @@
 #include "drivearrivals.h"
 #include "eventlog.h"
 #include "globals.h"
+#include "outcome.h"
+#include "pendingrun.h"
 #include "runstate.h"
 #include "synccommand.h"
 
 DriveStarts::DriveStarts(SyncCommand &command, std::function<bool()> hiddenFromUser, Notify notify,
                          QObject *parent)
     : QObject(parent), m_command(command), m_hiddenFromUser(std::move(hiddenFromUser)),
-      m_notify(std::move(notify)), m_arrivals(new DriveArrivals(this))
+      m_notify(std::move(notify)), m_arrivals(new DriveArrivals(this)),
+      m_pending(new PendingRun(command, SyncTrigger::DriveConnected, this))
 {
     m_arrivals->setSetsReader([](QList<SyncSet> &sets, RunState &history) {
         sets = gSyncSets;
         history = loadRunState(currentMoment(), nullptr, false);
     });
     connect(m_arrivals, &DriveArrivals::driveConnected, this, &DriveStarts::onDriveConnected);
-    connect(&m_command, &SyncCommand::finished, this, &DriveStarts::startPending);
+    connect(m_pending, &PendingRun::started, this, [this](const QList<SyncSet> &sets) {
+        if (m_hiddenFromUser())
+            m_notify(startedSummary(),
+                     QStringLiteral("Synchronizing %1 set(s) to the drive just connected.").arg(sets.size()));
+    });
+    connect(&m_command, &SyncCommand::finished, this, &DriveStarts::onRunFinished);
+}
+
+QString DriveStarts::startedSummary()
+{
+    return QStringLiteral("Folvex: drive connected");
+}
+
+QString DriveStarts::endedSummary()
+{
+    return QStringLiteral("Folvex: drive synchronized");
 }
 
 void DriveStarts::applySettings()
@@ -26,26 +44,23 @@ void DriveStarts::applySettings()
         m_arrivals->start();
     } else {
         m_arrivals->stop();
-        m_pending.clear();
+        m_pending->clear();
     }
 }
 
 void DriveStarts::onDriveConnected(const QList<SyncSet> &sets, const QString &drive)
 {
     logEvent(EventCode::None, driveConnectedLogText(drive));
-    for (const SyncSet &set : sets)
-        if (!m_pending.contains(set))
-            m_pending.append(set);
-    startPending();
+    m_pending->add(sets);
 }
 
-void DriveStarts::startPending()
+void DriveStarts::onRunFinished()
 {
-    if (m_pending.isEmpty() || m_command.isBusy())
+    if (m_command.lastTrigger() != SyncTrigger::DriveConnected || !m_hiddenFromUser())
         return;
-    const QList<SyncSet> sets = m_pending;
-    m_pending.clear();
-    if (m_command.startSets(SyncTrigger::DriveConnected, sets) && m_hiddenFromUser())
-        m_notify(QStringLiteral("Folvex: drive connected"),
-                 QStringLiteral("Synchronizing %1 set(s) to the drive just connected.").arg(sets.size()));
+    const SyncOutcome &outcome = m_command.lastOutcome();
+    if (isFailedOutcome(outcome.code))
+        return;
+    m_notify(endedSummary(), QStringLiteral("The run for the drive just connected has ended: %1.")
+                                 .arg(outcomeSummary(outcome.code)));
 }

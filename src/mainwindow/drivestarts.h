@@ -8,11 +8,13 @@
 #include <functional>
 
 class DriveArrivals;
+class PendingRun;
 class SyncCommand;
 
 // Starts a run of the sets whose destination drive has just been connected, while automatic
 // synchronization and the option for it are on. A drive that arrives during a run is taken
-// when that run ends.
+// when that run ends. While the window is hidden the desktop is told when such a run starts
+// and when it has copied (a failure is told as every unattended one is).
 class DriveStarts : public QObject
 {
     Q_OBJECT
@@ -25,13 +27,16 @@ public:
     void applySettings();
     DriveArrivals &arrivals() { return *m_arrivals; }
 
+    static QString startedSummary();
+    static QString endedSummary();
+
 private:
     void onDriveConnected(const QList<SyncSet> &sets, const QString &drive);
-    void startPending();
+    void onRunFinished();
 
     SyncCommand &m_command;
     std::function<bool()> m_hiddenFromUser;
     Notify m_notify;
     DriveArrivals *m_arrivals;
-    QList<SyncSet> m_pending;
+    PendingRun *m_pending;
 };

@@ -1,9 +1,9 @@
 #include "form1.h"
 
+#include "autostarts.h"
 #include "clock.h"
 #include "countdown.h"
 #include "desktopnotifier.h"
-#include "drivestarts.h"
 #include "eventlog.h"
 #include "fontscale.h"
 #include "globals.h"
@@ -83,7 +83,7 @@ Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
     m_status = new RunStatusWatch(
         [this](const QString &text) { m_notify(QStringLiteral("Folvex: copies are not current"), text); },
         this);
-    m_driveStarts = new DriveStarts(
+    m_autoStarts = new AutoStarts(
         *m_command, [this] { return isHiddenFromUser(); },
         [this](const QString &summary, const QString &body) { m_notify(summary, body); }, this);
     connectControls();
@@ -167,7 +167,7 @@ void Form1::changeSyncState(bool folvexEnabled)
     m_c.imgSyncStateDisabled->setVisible(!folvexEnabled);
     m_c.lblSyncState->setText(QStringLiteral("Folvex is currently ") +
                               (folvexEnabled ? QStringLiteral("enabled.") : QStringLiteral("disabled.")));
-    m_driveStarts->applySettings();
+    m_autoStarts->applySettings();
     // While a run is going the status box and the timers are the run's until it ends.
     if (m_command->isBusy())
         return;

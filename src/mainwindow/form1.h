@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class DriveStarts;
+class AutoStarts;
 class QTimer;
 class RunStatusWatch;
 class SysTray;
@@ -47,7 +47,7 @@ public:
     SysTray &sysTray() { return *m_tray; }
     SyncCommand &syncCommand() { return *m_command; }
     RunStatusWatch &runStatus() { return *m_status; }
-    DriveStarts &driveStarts() { return *m_driveStarts; }
+    AutoStarts &autoStarts() { return *m_autoStarts; }
     // The exit sequence has run: the program is ending.
     bool hasExited() const { return m_exited; }
 
@@ -114,7 +114,7 @@ private:
     SyncCommand *m_command = nullptr;
     SysTray *m_tray = nullptr;
     RunStatusWatch *m_status = nullptr;
-    DriveStarts *m_driveStarts = nullptr;
+    AutoStarts *m_autoStarts = nullptr;
     // The tick before this one, while the tick runs without a break; a due moment between it
     // and now was slept through (or the program was stopped).
     QDateTime m_lastTick;

@@ -96,6 +96,8 @@ bool SyncCommand::startRun(SyncTrigger trigger, bool madeUp, const QList<SyncSet
 {
     if (m_busy)
         return true;
+    if (trigger == SyncTrigger::Schedule && m_scheduledRunHold && m_scheduledRunHold())
+        return false;
     m_runLock.emplace(runLockName());
     if (!m_runLock->tryLock()) {
         m_runLock.reset();
@@ -114,7 +116,10 @@ bool SyncCommand::startRun(SyncTrigger trigger, bool madeUp, const QList<SyncSet
     m_host.prepare();
     // Nobody may be there to answer a run the schedule started: its questions give up in time.
     m_host.setAnswerLimit(isUnattended(trigger) ? gSettings.advanced.answerWaitMinutes : 0);
-    const SettingsRecord settings = gSettings;
+    SettingsRecord settings = gSettings;
+    // Soon after a change, most files are as they were: only the changed ones are copied.
+    if (trigger == SyncTrigger::SourceChanged)
+        settings.copyChangedOnly = true;
     m_outcome = SyncOutcome();
     m_runSets = sets;
     m_entry = RunHistoryEntry();

@@ -54,8 +54,12 @@ public:
     // if he asked for the run, and the result is false.
     // madeUp: the run makes up a scheduled one that was missed; the history says so.
     bool start(SyncTrigger trigger, bool madeUp = false);
-    // The same over some of the sets only.
+    // The same over some of the sets only. A run of a source changed copies only new and
+    // changed files, whatever the settings say.
     bool startSets(SyncTrigger trigger, const QList<SyncSet> &sets);
+    // Asked before a scheduled run starts; true holds it: nothing starts and the result of
+    // start is false.
+    void setScheduledRunHold(std::function<bool()> hold) { m_scheduledRunHold = std::move(hold); }
     // Asks whether to cancel the run going on; it does not start another set until the user
     // has answered. The question goes when the run ends, and its answer then counts no more.
     void askCancel();
@@ -102,6 +106,7 @@ private:
     QString m_historyNote;   // what went wrong with the history, written by the worker
     OutcomeBox m_outcomeBox;
     SyncTrigger m_trigger = SyncTrigger::User;
+    std::function<bool()> m_scheduledRunHold;
     // Counts the runs, so that a cancel question stays with the run it was asked about.
     quint64 m_runNumber = 0;
     bool m_busy = false;

@@ -9,6 +9,7 @@
 #include "keypreview.h"
 #include "numberrow.h"
 #include "outersize.h"
+#include "powersupply.h"
 #include "runoptionrows.h"
 #include "settingspage.h"
 #include "settingsstore.h"
@@ -167,7 +168,7 @@ QFrame *formAdvSettings::buildStartupPage()
     body->addLayout(pictureRow(m_imgSUSU, m_chkSUSU));
     body->addLayout(pictureRow(m_imgSUSplash, m_chkSUSplash));
     body->addLayout(pictureRow(missedImage, m_chkMissedRuns));
-    m_runOptions = new RunOptionRows(body, page);
+    m_runOptions = new RunOptionRows(body, page, PowerSupply::isAvailable());
     // A scheduled run nobody watches must not wait all day for an answer either.
     const NumberRow wait =
         numberRow(QStringLiteral("AnswerWait"), QStringLiteral("Wait for an &answer at most"),

@@ -17,7 +17,9 @@ class RunOptionRows : public QObject
 {
     Q_OBJECT
 public:
-    RunOptionRows(QVBoxLayout *body, QWidget *page);
+    // powerSupplyKnown: whether the computer tells when it runs on battery; the battery option's
+    // tip says so where it does not.
+    RunOptionRows(QVBoxLayout *body, QWidget *page, bool powerSupplyKnown);
 
     void load(const AdvancedSettings &advanced);
     // Takes the values into advanced and saves them to the settings store.
@@ -25,4 +27,6 @@ public:
 
 private:
     QCheckBox *m_chkLowPriority = nullptr;
+    QCheckBox *m_chkBattery = nullptr;
+    QSpinBox *m_txtQuietSeconds = nullptr;
 };
