@@ -84,8 +84,8 @@ formNewSet::formNewSet(QWidget *parent)
       m_txtDestination(pathBox(QStringLiteral("txtDestination"))),
       m_chkSubfolders(namedWidget<QCheckBox>(QStringLiteral("chkSubfolders"),
                                              QStringLiteral("Include s&ubfolders"), this)),
-      m_chkSoon(namedWidget<QCheckBox>(QStringLiteral("chkSoon"), QStringLiteral("Copy soon after its files &change"),
-                                       this)),
+      m_chkSoon(namedWidget<QCheckBox>(QStringLiteral("chkSoon"),
+                                       QStringLiteral("Copy soon after its files &change"), this)),
       m_cmdOK(createDialogButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this))
 {
     setObjectName(QStringLiteral("formNewSet"));
@@ -110,8 +110,9 @@ formNewSet::formNewSet(QWidget *parent)
     layout->addWidget(pathFrame(QStringLiteral("frmDestination"), QStringLiteral("&Destination File/Folder"),
                                 m_txtDestination, cmdDestinationFile, cmdDestinationFolder, this));
     layout->addWidget(m_chkSubfolders);
-    m_chkSoon->setToolTip(QStringLiteral("Besides the schedule, the set is copied once its files have not "
-                                         "changed for the time the advanced settings give (a minute at first)."));
+    m_chkSoon->setToolTip(
+        QStringLiteral("Besides the schedule, the set is copied once its files have not "
+                       "changed for the time the advanced settings give (a minute at first)."));
     layout->addWidget(m_chkSoon);
     layout->addStretch(1);
     layout->addLayout(okCancelRow(m_cmdOK, cmdCancel));
