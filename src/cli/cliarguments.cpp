@@ -103,6 +103,7 @@ QString usageText()
         "                      whatever the settings say\n"
         "      --status        run nothing; print, set by set, when it was last copied\n"
         "                      completely and when it last failed, and the last run\n"
+        "                      and what started it\n"
         "      --restore       copy the files of set N (as numbered in Sources and\n"
         "                      Destinations) back from its destination: to the places\n"
         "                      they came from, or with --to FOLDER into that folder under\n"

@@ -124,6 +124,11 @@ QString triggerText(RunTrigger trigger)
     return QLatin1String(TriggerNames[int(trigger)]);
 }
 
+QString startedByText(const RunHistoryEntry &run)
+{
+    return triggerText(run.trigger) + (run.madeUp ? QStringLiteral(" (made up a missed run)") : QString());
+}
+
 const SetHistory *RunState::findSet(const QString &source, const QString &destination) const
 {
     for (const SetHistory &set : sets)

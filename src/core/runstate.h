@@ -65,6 +65,10 @@ struct RunHistoryEntry {
     bool madeUp = false;        // a run that made up a missed scheduled one
 };
 
+// How a run was started, as the history window's column and folvex-sync --status show it: the
+// trigger in words, "schedule (made up a missed run)" for one that made up for the schedule.
+QString startedByText(const RunHistoryEntry &run);
+
 // The most runs kept.
 constexpr int KeptRuns = 100;
 
