@@ -40,10 +40,11 @@ RunOptionRows::RunOptionRows(QVBoxLayout *body, QWidget *page, bool powerSupplyK
     m_txtQuietSeconds->setToolTip(QStringLiteral("For the sets marked \"Copy soon after its files change\": "
                                                  "how long their files must stay unchanged before they are "
                                                  "copied."));
-    // Under the check boxes above, which stand right of their pictures.
+    // Under the check boxes above, which stand right of their pictures; a little closer
+    // together than those, so that the page keeps the dialog's designed size.
     auto *rows = new QVBoxLayout;
     rows->setContentsMargins(40, 0, 0, 0);
-    rows->setSpacing(body->spacing());
+    rows->setSpacing(qMax(0, body->spacing() - 4));
     rows->addWidget(m_chkLowPriority);
     rows->addWidget(m_chkBattery);
     rows->addLayout(quiet.layout);
