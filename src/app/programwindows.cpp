@@ -1,5 +1,6 @@
 #include "programwindows.h"
 
+#include "autostarts.h"
 #include "form1.h"
 #include "formabout.h"
 #include "formadvsettings.h"
@@ -27,9 +28,12 @@ void connectProgramWindows(Form1 *form1)
         formAdvSettings dialog(form1);
         QObject::connect(&dialog, &formAdvSettings::quickSyncImageChanged, form1,
                          &Form1::setQuickSyncTrayImage);
-        // The days after which a set counts as stale may have changed.
-        if (dialog.exec() == QDialog::Accepted)
+        // The days after which a set counts as stale may have changed, and the quiet time of
+        // the sets copied soon after their changes.
+        if (dialog.exec() == QDialog::Accepted) {
             form1->refreshRunStatus();
+            form1->autoStarts().applySettings();
+        }
     });
     QObject::connect(form1, &Form1::historyRequested, form1, [form1] {
         formRunHistory dialog(form1);

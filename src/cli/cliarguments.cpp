@@ -41,6 +41,8 @@ bool parseArguments(const QStringList &arguments, CliOptions &options, QString &
             options.status = true;
         else if (argument == QLatin1String("--notify"))
             options.notify = true;
+        else if (argument == QLatin1String("--low-priority"))
+            options.lowPriority = true;
         else if (argument == QLatin1String("--changed-only") || argument == QLatin1String("--all")) {
             const CopyChoice choice =
                 argument == QLatin1String("--all") ? CopyChoice::All : CopyChoice::ChangedOnly;
@@ -71,8 +73,8 @@ bool parseArguments(const QStringList &arguments, CliOptions &options, QString &
         error = QStringLiteral("folvex-sync: --restore needs --set N and takes no option of a run");
         return false;
     }
-    if (options.status &&
-        (options.yes || options.dryRun || options.notify || options.copy != CopyChoice::AsSet)) {
+    if (options.status && (options.yes || options.dryRun || options.notify || options.lowPriority ||
+                           options.copy != CopyChoice::AsSet)) {
         error = QStringLiteral("folvex-sync: --status makes no run and takes no option of one");
         return false;
     }
@@ -83,6 +85,7 @@ QString usageText()
 {
     return QStringLiteral(
         "Usage: folvex-sync [--yes] [--quiet] [--dry-run] [--changed-only | --all] [--notify]\n"
+        "                   [--low-priority]\n"
         "       folvex-sync --status [--quiet]\n"
         "       folvex-sync --restore --set N [--as-of \"YYYY-MM-DD HH:MM\"] [--to FOLDER]\n"
         "                   [--replace] [--dry-run] [--quiet] [PATTERN...]\n"
@@ -96,8 +99,11 @@ QString usageText()
         "      --all           copy every file, whatever the settings say\n"
         "      --notify        show a desktop notification when the run fails, or does\n"
         "                      not start because another synchronization is in progress\n"
+        "      --low-priority  copy at the idle I/O class and the lowest CPU priority,\n"
+        "                      whatever the settings say\n"
         "      --status        run nothing; print, set by set, when it was last copied\n"
         "                      completely and when it last failed, and the last run\n"
+        "                      and what started it\n"
         "      --restore       copy the files of set N (as numbered in Sources and\n"
         "                      Destinations) back from its destination: to the places\n"
         "                      they came from, or with --to FOLDER into that folder under\n"

@@ -11,9 +11,10 @@ struct CliOptions {
     bool quiet = false; // print errors only
     bool help = false;
     bool version = false;
-    bool dryRun = false; // only tell what a run would do; write nothing
-    bool status = false; // only tell how current each set's copies are; no run
-    bool notify = false; // a desktop notification when the run fails or cannot start
+    bool dryRun = false;      // only tell what a run would do; write nothing
+    bool status = false;      // only tell how current each set's copies are; no run
+    bool notify = false;      // a desktop notification when the run fails or cannot start
+    bool lowPriority = false; // copy at low priority whatever the settings say
     CopyChoice copy = CopyChoice::AsSet;
     // --restore: copies of one set back instead of a run.
     bool restore = false;

@@ -12,6 +12,7 @@
 #include "globals.h"
 #include "questionanswerer.h"
 #include "runerror.h"
+#include "runpriority.h"
 #include "runrecord.h"
 #include "settingsrecord.h"
 #include "settingsstore.h"
@@ -44,6 +45,8 @@ void readSettingsAndSets(Console &console, const CliOptions &options)
     // A dry run writes nothing, the event log included.
     if (options.dryRun)
         gSettings.advanced.eventLog.enabled = false;
+    if (options.lowPriority)
+        gSettings.advanced.lowPriority = true;
     // Like the program's start-up: the reader has reported the error; go on with what loaded.
     const qint32 loaded =
         loadSyncSets(gSyncSets, options.dryRun ? SetFileCopy::WriteNothing : SetFileCopy::Keep);
@@ -154,6 +157,13 @@ int runFromConsole(const CliOptions &options)
     const QDateTime start = currentMoment();
     // A damaged history is set aside, and said so, when the run is added to it.
     const RunState history = loadRunState(start, nullptr, false);
+    // This thread is the run's: the copy's helper threads start from it.
+    if (gSettings.advanced.lowPriority && !options.dryRun) {
+        if (const QString refusal = lowerThisThreadsPriority(); !refusal.isEmpty()) {
+            console.error(lowPriorityRefusedText(refusal));
+            logEvent(EventCode::None, lowPriorityRefusedText(refusal));
+        }
+    }
     gSyncing = true;
     const SyncOutcome outcome = synchronizeSets(gSyncSets, gSettings, host, &stops.stopNow,
                                                 options.dryRun ? &printer : nullptr, &history);

@@ -23,8 +23,10 @@ QString statusReport(const RunState &state, const QList<SyncSet> &sets, int stal
             if (old.source == set.source && old.destination == set.destination)
                 lines.append(QStringLiteral("  ") + staleForText(old.days));
     }
-    if (const QString last = lastRunText(state); !last.isEmpty())
+    if (const QString last = lastRunText(state); !last.isEmpty()) {
         lines.append(last);
+        lines.append(QStringLiteral("  Started by: ") + startedByText(state.runs.first()));
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

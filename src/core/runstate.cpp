@@ -16,7 +16,8 @@ namespace {
 constexpr int FormatVersion = 1;
 constexpr qint64 SecondsPerDay = 24 * 60 * 60;
 
-const char *const TriggerNames[] = {"button", "tray", "schedule", "folvex-sync"};
+const char *const TriggerNames[] = {"button",          "tray",          "schedule", "folvex-sync",
+                                    "drive connected", "source changed"};
 
 QString timeText(const QDateTime &moment)
 {
@@ -121,6 +122,11 @@ QString homeFolder()
 QString triggerText(RunTrigger trigger)
 {
     return QLatin1String(TriggerNames[int(trigger)]);
+}
+
+QString startedByText(const RunHistoryEntry &run)
+{
+    return triggerText(run.trigger) + (run.madeUp ? QStringLiteral(" (made up a missed run)") : QString());
 }
 
 const SetHistory *RunState::findSet(const QString &source, const QString &destination) const

@@ -10,8 +10,9 @@
 #include <QStringList>
 
 // How a run was started.
-enum class RunTrigger { Button, Tray, Schedule, FolvexSync };
-// In words, as the history keeps and shows it: "button", "tray", "schedule", "folvex-sync".
+enum class RunTrigger { Button, Tray, Schedule, FolvexSync, DriveConnected, SourceChanged };
+// In words, as the history keeps and shows it: "button", "tray", "schedule", "folvex-sync",
+// "drive connected", "source changed".
 QString triggerText(RunTrigger trigger);
 
 // The file system a destination lay on, as learnt at a complete copy. Which of these tell two
@@ -63,6 +64,10 @@ struct RunHistoryEntry {
     QStringList failedRemovals; // old revisions the rules let go of that could not be removed
     bool madeUp = false;        // a run that made up a missed scheduled one
 };
+
+// How a run was started, as the history window's column and folvex-sync --status show it: the
+// trigger in words, "schedule (made up a missed run)" for one that made up for the schedule.
+QString startedByText(const RunHistoryEntry &run);
 
 // The most runs kept.
 constexpr int KeptRuns = 100;

@@ -17,6 +17,11 @@ struct AdvancedSettings {
     // "advwait": a question of a scheduled run waits at most so many minutes for an answer, then
     // counts as No for its set only; 0 waits for ever.
     int answerWaitMinutes = 10;
+    bool lowPriority = false; // "advlowp": a run's threads at the idle I/O class and the lowest CPU priority
+    bool holdOnBattery = false; // "advbatt": a scheduled run due on battery waits for mains power
+    // "advquie": a set copied soon after its files change waits until its source has been quiet
+    // for so many seconds.
+    int quietSeconds = 60;
 };
 
 struct SpecifiedTime {
@@ -29,6 +34,7 @@ struct TimingSettings {
     bool recursive = true;     // "timrecb"
     int recursiveMinutes = 15; // "timrecm"
     SpecifiedTime specified;
+    bool onDriveConnected = false; // "timdriv": also run a set when its destination drive is connected
 };
 
 // Every option of the program.

@@ -111,4 +111,9 @@ void readRemainingSettings(SettingsRecord &record, const QDateTime &now)
     record.advanced.makeUpMissedRuns = boolSetting(QStringLiteral("advmiss"), QStringLiteral("0"));
     // A negative wait cannot be meant either: it waits for ever, as 0 does.
     record.advanced.answerWaitMinutes = qMax(0, intSetting(QStringLiteral("advwait"), QStringLiteral("10")));
+    record.advanced.lowPriority = boolSetting(QStringLiteral("advlowp"), QStringLiteral("0"));
+    record.advanced.holdOnBattery = boolSetting(QStringLiteral("advbatt"), QStringLiteral("0"));
+    // A quiet period shorter than a second would run at every change.
+    record.advanced.quietSeconds = qMax(1, intSetting(QStringLiteral("advquie"), QStringLiteral("60")));
+    t.onDriveConnected = boolSetting(QStringLiteral("timdriv"), QStringLiteral("0"));
 }

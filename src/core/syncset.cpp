@@ -72,6 +72,8 @@ bool parseOptionalFields(const QStringList &fields, SyncSet &set)
         return false;
     if (present(8) && !parseCount(fields[8], set.removeRevisionsOlderThanDays))
         return false;
+    if (present(9) && !parseBool(fields[9], set.copySoonAfterChange))
+        return false;
     return true;
 }
 
@@ -80,9 +82,12 @@ QStringList optionalFields(const SyncSet &set)
 {
     QStringList fields{set.includeSubfolders ? QStringLiteral("True") : QStringLiteral("False"),
                        QString::number(set.keepRevisionsAtMost),
-                       QString::number(set.removeRevisionsOlderThanDays)};
-    if (set.removeRevisionsOlderThanDays != 0)
+                       QString::number(set.removeRevisionsOlderThanDays),
+                       set.copySoonAfterChange ? QStringLiteral("True") : QStringLiteral("False")};
+    if (set.copySoonAfterChange)
         return fields;
+    if (set.removeRevisionsOlderThanDays != 0)
+        return fields.mid(0, 3);
     if (set.keepRevisionsAtMost != 0)
         return fields.mid(0, 2);
     if (set.includeSubfolders)

@@ -17,6 +17,7 @@ struct SyncSet {
     bool includeSubfolders = false;
     qint32 keepRevisionsAtMost = 0;          // 0: no limit on the count of revisions
     qint32 removeRevisionsOlderThanDays = 0; // 0: revisions are never removed for their age
+    bool copySoonAfterChange = false;        // also run the set once its source has been quiet
 
     bool operator==(const SyncSet &) const = default;
 };

@@ -1,5 +1,6 @@
 #include "form1.h"
 
+#include "autostarts.h"
 #include "clock.h"
 #include "countdown.h"
 #include "desktopnotifier.h"
@@ -83,6 +84,9 @@ Form1::Form1(Form1Options options, QWidget *parent) : QWidget(parent)
     m_status = new RunStatusWatch(
         [this](const QString &text) { m_notify(QStringLiteral("Folvex: copies are not current"), text); },
         this);
+    m_autoStarts = new AutoStarts(
+        *m_command, [this] { return isHiddenFromUser(); },
+        [this](const QString &summary, const QString &body) { m_notify(summary, body); }, this);
     connectControls();
     connectMenus();
 
@@ -173,6 +177,7 @@ void Form1::changeSyncState(bool folvexEnabled)
     m_c.imgSyncStateDisabled->setVisible(!folvexEnabled);
     m_c.lblSyncState->setText(QStringLiteral("Folvex is currently ") +
                               (folvexEnabled ? QStringLiteral("enabled.") : QStringLiteral("disabled.")));
+    m_autoStarts->applySettings();
     // While a run is going the status box and the timers are the run's until it ends.
     if (m_command->isBusy())
         return;
@@ -320,8 +325,7 @@ void Form1::onCommandFinished()
     // Nobody watched a scheduled run fail: the desktop tells.
     const SyncOutcome &outcome = m_command->lastOutcome();
     // One notification stands for them all, however many runs fail while nobody looks.
-    if (m_command->lastTrigger() == SyncTrigger::Schedule && isFailedOutcome(outcome.end) &&
-        isHiddenFromUser())
+    if (isUnattended(m_command->lastTrigger()) && isFailedOutcome(outcome.end) && isHiddenFromUser())
         m_replaceRunNotice(failedOutcomeSummary(),
                            failedRunNoticeText(outcome, qMax(1, m_status->failedRunsSinceSuccess())));
     if (m_forcedExit && !m_exited)
@@ -331,7 +335,7 @@ void Form1::onCommandFinished()
 // A scheduled run's question that nobody sees would wait unnoticed; the desktop tells.
 void Form1::onQuestionAsked(int setNumber, const SyncSet &set, const QString &question, int limitMinutes)
 {
-    if (m_command->lastTrigger() != SyncTrigger::Schedule || !isHiddenFromUser())
+    if (!isUnattended(m_command->lastTrigger()) || !isHiddenFromUser())
         return;
     m_replaceRunNotice(waitingNoticeSummary(),
                        waitingNoticeText(setNumber, set, question, limitMinutes, currentMoment()));

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class AutoStarts;
 class QTimer;
 class RunStatusWatch;
 class SysTray;
@@ -46,6 +47,7 @@ public:
     SysTray &sysTray() { return *m_tray; }
     SyncCommand &syncCommand() { return *m_command; }
     RunStatusWatch &runStatus() { return *m_status; }
+    AutoStarts &autoStarts() { return *m_autoStarts; }
     // The exit sequence has run: the program is ending.
     bool hasExited() const { return m_exited; }
 
@@ -116,6 +118,7 @@ private:
     SyncCommand *m_command = nullptr;
     SysTray *m_tray = nullptr;
     RunStatusWatch *m_status = nullptr;
+    AutoStarts *m_autoStarts = nullptr;
     // The tick before this one, while the tick runs without a break; a due moment between it
     // and now was slept through (or the program was stopped).
     QDateTime m_lastTick;

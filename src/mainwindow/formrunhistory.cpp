@@ -243,8 +243,7 @@ void formRunHistory::fillRuns()
         item->setData(0, KeyRole, exactTimeText(run.start));
         setTime(item, 0, run.start, now);
         setTime(item, 1, run.end, now);
-        item->setText(2, triggerText(run.trigger) +
-                             (run.madeUp ? QStringLiteral(" (made up a missed run)") : QString()));
+        item->setText(2, startedByText(run));
         item->setText(3, outcomeSummary(runEndOfHistoryCode(run.outcome)));
         item->setText(4, QString::number(run.copied));
         item->setText(5, QString::number(run.unchanged));

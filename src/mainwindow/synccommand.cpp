@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "messageboxservice.h"
 #include "runerror.h"
+#include "runpriority.h"
 #include "runrecord.h"
 #include "schedule.h"
 #include "settingsrecord.h"
@@ -74,19 +75,39 @@ RunTrigger historyTrigger(SyncTrigger trigger)
     switch (trigger) {
     case SyncTrigger::Schedule: return RunTrigger::Schedule;
     case SyncTrigger::Tray: return RunTrigger::Tray;
+    case SyncTrigger::DriveConnected: return RunTrigger::DriveConnected;
+    case SyncTrigger::SourceChanged: return RunTrigger::SourceChanged;
     default: return RunTrigger::Button;
     }
 }
 } // namespace
 
+bool isUnattended(SyncTrigger trigger)
+{
+    return trigger == SyncTrigger::Schedule || trigger == SyncTrigger::DriveConnected ||
+           trigger == SyncTrigger::SourceChanged;
+}
+
 bool SyncCommand::start(SyncTrigger trigger, bool madeUp)
+{
+    return startRun(trigger, madeUp, gSyncSets);
+}
+
+bool SyncCommand::startSets(SyncTrigger trigger, const QList<SyncSet> &sets)
+{
+    return startRun(trigger, false, sets);
+}
+
+bool SyncCommand::startRun(SyncTrigger trigger, bool madeUp, const QList<SyncSet> &sets)
 {
     if (m_busy)
         return true;
+    if (trigger == SyncTrigger::Schedule && m_scheduledRunHold && m_scheduledRunHold())
+        return false;
     m_runLock.emplace(runLockName());
     if (!m_runLock->tryLock()) {
         m_runLock.reset();
-        if (trigger != SyncTrigger::Schedule)
+        if (!isUnattended(trigger))
             showMessage(anotherRunMessage(), MessageIcon::Information, MessageButtons::Ok);
         return false;
     }
@@ -100,15 +121,23 @@ bool SyncCommand::start(SyncTrigger trigger, bool madeUp)
     m_gate.beginRun(++m_runNumber);
     m_host.prepare();
     // Nobody may be there to answer a run the schedule started: its questions give up in time.
-    m_host.setAnswerLimit(trigger == SyncTrigger::Schedule ? gSettings.advanced.answerWaitMinutes : 0);
-    const QList<SyncSet> sets = gSyncSets;
-    const SettingsRecord settings = gSettings;
+    m_host.setAnswerLimit(isUnattended(trigger) ? gSettings.advanced.answerWaitMinutes : 0);
+    SettingsRecord settings = gSettings;
+    // Soon after a change, most files are as they were: only the changed ones are copied.
+    if (trigger == SyncTrigger::SourceChanged)
+        settings.copyChangedOnly = true;
     m_outcome = SyncOutcome();
     m_runSets = sets;
     m_entry = RunHistoryEntry();
     m_entry.start = currentMoment();
     m_entry.madeUp = madeUp;
     m_thread = QThread::create([this, sets, settings] {
+        // Before the run starts its helper threads, which take this thread's priority.
+        if (settings.advanced.lowPriority) {
+            if (const QString refusal = lowerThisThreadsPriority(); !refusal.isEmpty())
+                QMetaObject::invokeMethod(
+                    this, [refusal] { logEvent(EventCode::None, lowPriorityRefusedText(refusal)); });
+        }
         try {
             m_outcome = m_runner(sets, settings, m_host, &m_host.stopFlag());
         } catch (const std::exception &error) {

@@ -25,8 +25,10 @@ using SyncRunner = std::function<SyncOutcome(const QList<SyncSet> &, const Setti
                                              const std::atomic<bool> *)>;
 
 // Who started a run: the user (the window's button, or the tray icon and its menu) is told
-// when it cannot start, the schedule is not.
-enum class SyncTrigger { User, Schedule, Tray };
+// when it cannot start; the schedule, a drive just connected and a source just changed are not.
+enum class SyncTrigger { User, Schedule, Tray, DriveConnected, SourceChanged };
+// A run nobody asked for just now: nobody may be there to answer it.
+bool isUnattended(SyncTrigger trigger);
 
 // The run through synchronizeSets.
 SyncRunner realSyncRunner();
@@ -53,6 +55,12 @@ public:
     // if he asked for the run, and the result is false.
     // madeUp: the run makes up a scheduled one that was missed; the history says so.
     bool start(SyncTrigger trigger, bool madeUp = false);
+    // The same over some of the sets only. A run of a source changed copies only new and
+    // changed files, whatever the settings say.
+    bool startSets(SyncTrigger trigger, const QList<SyncSet> &sets);
+    // Asked before a scheduled run starts; true holds it: nothing starts and the result of
+    // start is false.
+    void setScheduledRunHold(std::function<bool()> hold) { m_scheduledRunHold = std::move(hold); }
     // Asks whether to cancel the run going on; it does not start another set until the user
     // has answered. The question goes when the run ends, and its answer then counts no more.
     void askCancel();
@@ -86,6 +94,7 @@ signals:
     void questionAsked(int setNumber, const SyncSet &set, const QString &question, int limitMinutes);
 
 private:
+    bool startRun(SyncTrigger trigger, bool madeUp, const QList<SyncSet> &sets);
     void onRunEnded();
     void publishProgress();
     // Adds the run to the history; a line for the event log when that went wrong.
@@ -103,6 +112,7 @@ private:
     QString m_historyNote;   // what went wrong with the history, written by the worker
     OutcomeBox m_outcomeBox;
     SyncTrigger m_trigger = SyncTrigger::User;
+    std::function<bool()> m_scheduledRunHold;
     // Counts the runs, so that a cancel question stays with the run it was asked about.
     quint64 m_runNumber = 0;
     bool m_busy = false;

@@ -9,6 +9,8 @@
 #include "keypreview.h"
 #include "numberrow.h"
 #include "outersize.h"
+#include "powersupply.h"
+#include "runoptionrows.h"
 #include "settingspage.h"
 #include "settingsrecord.h"
 #include "settingsstore.h"
@@ -167,6 +169,7 @@ QFrame *formAdvSettings::buildStartupPage()
     body->addLayout(pictureRow(m_imgSUSU, m_chkSUSU));
     body->addLayout(pictureRow(m_imgSUSplash, m_chkSUSplash));
     body->addLayout(pictureRow(missedImage, m_chkMissedRuns));
+    m_runOptions = new RunOptionRows(body, page, PowerSupply::isAvailable());
     // A scheduled run nobody watches must not wait all day for an answer either.
     const NumberRow wait =
         numberRow(QStringLiteral("AnswerWait"), QStringLiteral("Wait for an &answer at most"),
@@ -256,6 +259,7 @@ void formAdvSettings::loadSettings()
     setCheckBoxState(m_chkMissedRuns, booleanToCheckBox(advanced.makeUpMissedRuns));
     m_txtStaleDays->setValue(advanced.staleDays);
     m_txtAnswerWait->setValue(qMin(advanced.answerWaitMinutes, kMostAnswerWaitMinutes));
+    m_runOptions->load(advanced);
     applyStartupRule();
     applyLoggingRule();
 }
@@ -323,6 +327,7 @@ void formAdvSettings::accept()
     saveSetting(QStringLiteral("advmiss"), advanced.makeUpMissedRuns);
     saveSetting(QStringLiteral("advstal"), qint32(advanced.staleDays));
     saveSetting(QStringLiteral("advwait"), qint32(advanced.answerWaitMinutes));
+    m_runOptions->save(advanced);
 
     setStartWithWindows(advanced.startWithWindows);
     emit quickSyncImageChanged(advanced.quickSync);

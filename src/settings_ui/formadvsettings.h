@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabBar;
+class RunOptionRows;
 
 // The advanced settings: start with the desktop session, the splash at such a start,
 // QuickSync, and the event log; whether a missed scheduled run is made up, how long a question
@@ -70,4 +71,5 @@ private:
     QLabel *m_lblStaleDays = nullptr;
     QSpinBox *m_txtStaleDays = nullptr;
     QSpinBox *m_txtAnswerWait = nullptr;
+    RunOptionRows *m_runOptions = nullptr;
 };

@@ -84,6 +84,8 @@ formNewSet::formNewSet(QWidget *parent)
       m_txtDestination(pathBox(QStringLiteral("txtDestination"))),
       m_chkSubfolders(namedWidget<QCheckBox>(QStringLiteral("chkSubfolders"),
                                              QStringLiteral("Include s&ubfolders"), this)),
+      m_chkSoon(namedWidget<QCheckBox>(QStringLiteral("chkSoon"),
+                                       QStringLiteral("Copy soon after its files &change"), this)),
       m_cmdOK(createDialogButton(QStringLiteral("cmdOK"), QStringLiteral("OK"), this))
 {
     setObjectName(QStringLiteral("formNewSet"));
@@ -108,6 +110,10 @@ formNewSet::formNewSet(QWidget *parent)
     layout->addWidget(pathFrame(QStringLiteral("frmDestination"), QStringLiteral("&Destination File/Folder"),
                                 m_txtDestination, cmdDestinationFile, cmdDestinationFolder, this));
     layout->addWidget(m_chkSubfolders);
+    m_chkSoon->setToolTip(
+        QStringLiteral("Besides the schedule, the set is copied once its files have not "
+                       "changed for the time the advanced settings give (a minute at first)."));
+    layout->addWidget(m_chkSoon);
     layout->addStretch(1);
     layout->addLayout(okCancelRow(m_cmdOK, cmdCancel));
     scaleLayoutsToFont(this);
@@ -152,6 +158,16 @@ QString formNewSet::cancelTag()
 QString formNewSet::subfoldersMark()
 {
     return QStringLiteral("True");
+}
+
+QString formNewSet::soonMark()
+{
+    return QStringLiteral("Soon");
+}
+
+void formNewSet::setCopySoonAfterChange(bool soon)
+{
+    m_chkSoon->setChecked(soon);
 }
 
 void formNewSet::setIncludeSubfolders(bool includeSubfolders)
@@ -209,8 +225,10 @@ void formNewSet::accept()
         return;
     }
     QString result = m_txtSource->text() + syncSetFieldSeparator + m_txtDestination->text();
-    if (subfolders)
-        result += syncSetFieldSeparator + subfoldersMark();
+    if (subfolders || m_chkSoon->isChecked())
+        result += syncSetFieldSeparator + (subfolders ? subfoldersMark() : QStringLiteral("False"));
+    if (m_chkSoon->isChecked())
+        result += syncSetFieldSeparator + soonMark();
     finish(result);
 }
 

@@ -216,6 +216,7 @@ void formSettings::accept()
     saveSetting(QStringLiteral("timsped"), qint32(gSettings.timing.specified.day));
     saveSetting(QStringLiteral("timspeh"), qint32(gSettings.timing.specified.hour));
     saveSetting(QStringLiteral("timspem"), qint32(gSettings.timing.specified.minute));
+    saveSetting(QStringLiteral("timdriv"), gSettings.timing.onDriveConnected);
     saveSetting(QStringLiteral("ward404"), gSettings.warnDestinationNotFound);
     saveSetting(QStringLiteral("wardful"), gSettings.warnDestinationFull);
     saveSetting(QStringLiteral("wars404"), gSettings.warnSourceNotFound);

@@ -35,6 +35,7 @@ struct EditedSet {
     QString source;
     QString destination;
     bool includeSubfolders = false;
+    bool copySoonAfterChange = false;
 };
 
 // Runs the set editor on set; false when the user cancelled.
@@ -45,6 +46,7 @@ bool editSet(QWidget *owner, const QString &caption, const QString &description,
     editor.setHeader(caption, description, iconPath);
     editor.setPaths(set.source, set.destination);
     editor.setIncludeSubfolders(set.includeSubfolders);
+    editor.setCopySoonAfterChange(set.copySoonAfterChange);
     editor.exec();
     const QString tag = editor.property("Tag").toString();
     if (tag == formNewSet::cancelTag())
@@ -53,6 +55,7 @@ bool editSet(QWidget *owner, const QString &caption, const QString &description,
     set.source = fields.at(0);
     set.destination = fields.value(1);
     set.includeSubfolders = fields.value(2) == formNewSet::subfoldersMark();
+    set.copySoonAfterChange = fields.value(3) == formNewSet::soonMark();
     return true;
 }
 
@@ -113,6 +116,7 @@ void PageSets::addSet()
                  edited))
         return;
     AddNewSet(edited.source, edited.destination, edited.includeSubfolders);
+    workingSets().last().copySoonAfterChange = edited.copySoonAfterChange;
     redrawLstSD();
 }
 
@@ -122,7 +126,7 @@ void PageSets::modifySet()
     if (index < 0)
         return;
     const SyncSet &before = workingSets().at(index);
-    EditedSet edited{before.source, before.destination, before.includeSubfolders};
+    EditedSet edited{before.source, before.destination, before.includeSubfolders, before.copySoonAfterChange};
     if (!editSet(window(), QStringLiteral("Modify Synchronization Set"),
                  QStringLiteral("Modifies a current synchronization set."),
                  QStringLiteral(":/icons/set-modify.svg"), edited))
@@ -131,6 +135,7 @@ void PageSets::modifySet()
     set.source = edited.source;
     set.destination = edited.destination;
     set.includeSubfolders = edited.includeSubfolders;
+    set.copySoonAfterChange = edited.copySoonAfterChange;
     redrawLstSD();
 }
 

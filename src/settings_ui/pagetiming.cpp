@@ -7,6 +7,7 @@
 #include "titledframe.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -90,6 +91,12 @@ PageTiming::PageTiming(QWidget *parent)
     body()->addWidget(new TitledFrame(m_optRecursive, m_frmRecursive, this));
     body()->addSpacing(6);
     body()->addWidget(new TitledFrame(m_optSpecified, m_frmSpecified, this));
+    // Besides the clock: a drive that comes and goes is copied to while it is there.
+    m_chkDrive = namedWidget<QCheckBox>(
+        QStringLiteral("chkTimingDrive"),
+        QStringLiteral("Also synchronize a set when its destination &drive is connected"), this);
+    body()->addSpacing(10);
+    body()->addWidget(m_chkDrive);
     body()->addStretch(1);
 
     connect(m_optRecursive, &QRadioButton::clicked, this, &PageTiming::applyTimingChoice);
@@ -105,6 +112,7 @@ void PageTiming::showTiming(const TimingSettings &timing)
     m_txtMinute->setText(QString::number(timing.specified.minute));
     const int day = timing.specified.day;
     m_cboDay->setCurrentIndex(day >= 0 && day < m_cboDay->count() ? day : 0);
+    m_chkDrive->setChecked(timing.onDriveConnected);
 }
 
 QLineEdit *PageTiming::invalidBox() const
@@ -125,6 +133,7 @@ TimingSettings PageTiming::timing() const
     timing.specified.day = m_cboDay->currentIndex();
     readNumber(m_txtHour, timing.specified.hour);
     readNumber(m_txtMinute, timing.specified.minute);
+    timing.onDriveConnected = m_chkDrive->isChecked();
     return timing;
 }
 

@@ -4,6 +4,7 @@
 
 struct TimingSettings;
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -11,7 +12,7 @@ class QLineEdit;
 class QRadioButton;
 
 // The Timing page: recursive timing every N minutes, or a specified time on every day or on
-// one weekday.
+// one weekday; and, besides the clock, a run when a set's destination drive is connected.
 class PageTiming : public SettingsPage
 {
 public:
@@ -44,4 +45,5 @@ private:
     QComboBox *m_cboDay;
     QLineEdit *m_txtHour;
     QLineEdit *m_txtMinute;
+    QCheckBox *m_chkDrive = nullptr;
 };

@@ -43,7 +43,7 @@ void TestFolvexSyncStatus::runsAreKeptAndStatusTellsEachSet()
     const SyncRun status = runFolvexSync({QStringLiteral("--status")});
     QCOMPARE(status.exitCode, int(ExitStatus::Success));
     const QStringList lines = status.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines.size(), 8);
     QCOMPARE(lines[0], QStringLiteral("Set 1: ") + sourceFolder + QStringLiteral(" -> ") + destination);
     QVERIFY2(lines[1].startsWith(QStringLiteral("  Last complete copy: 20")) &&
                  lines[1].endsWith(QStringLiteral("(just now)")),
@@ -54,6 +54,7 @@ void TestFolvexSyncStatus::runsAreKeptAndStatusTellsEachSet()
     QVERIFY2(lines[6].startsWith(QStringLiteral("Last run: ended ")) &&
                  lines[6].endsWith(QStringLiteral(", Some files were not copied")),
              qPrintable(lines[6]));
+    QCOMPARE(lines[7], QStringLiteral("  Started by: folvex-sync"));
     // A look changes nothing.
     QCOMPARE(loadRunState(QDateTime::currentDateTime(), nullptr, false).runs.size(), 1);
 }

@@ -53,6 +53,11 @@ void TestSettingsStore::emptyStoreGivesDefaults()
     QCOMPARE(record.advanced.eventLog.enabled, false);
     QCOMPARE(record.advanced.eventLog.fileName, QString());
     QVERIFY(!QFile::exists(config.settingsFile())); // reading never writes
+    // Options added later leave the program as it was until chosen.
+    QCOMPARE(record.advanced.lowPriority, false);
+    QCOMPARE(record.advanced.holdOnBattery, false);
+    QCOMPARE(record.advanced.quietSeconds, 60);
+    QCOMPARE(record.timing.onDriveConnected, false);
 }
 
 void TestSettingsStore::storedTextsConvert_data()

@@ -106,12 +106,16 @@ void TestSyncSet::optionalFields_data()
     QTest::addColumn<bool>("subfolders");
     QTest::addColumn<int>("atMost");
     QTest::addColumn<int>("days");
+    QTest::addColumn<bool>("soon");
     QTest::addColumn<QByteArray>("tail"); // what follows the six fields
-    QTest::newRow("defaults") << false << 0 << 0 << QByteArray();
-    QTest::newRow("subfolders") << true << 0 << 0 << sep + QByteArray("True");
-    QTest::newRow("count") << false << 5 << 0 << sep + QByteArray("False") + sep + "5";
-    QTest::newRow("age") << false << 0 << 30 << sep + QByteArray("False") + sep + "0" + sep + "30";
-    QTest::newRow("all") << true << 2 << 7 << sep + QByteArray("True") + sep + "2" + sep + "7";
+    QTest::newRow("defaults") << false << 0 << 0 << false << QByteArray();
+    QTest::newRow("subfolders") << true << 0 << 0 << false << sep + QByteArray("True");
+    QTest::newRow("count") << false << 5 << 0 << false << sep + QByteArray("False") + sep + "5";
+    QTest::newRow("age") << false << 0 << 30 << false << sep + QByteArray("False") + sep + "0" + sep + "30";
+    QTest::newRow("soon after changes")
+        << false << 0 << 0 << true << sep + QByteArray("False") + sep + "0" + sep + "0" + sep + "True";
+    QTest::newRow("all") << true << 2 << 7 << true
+                         << sep + QByteArray("True") + sep + "2" + sep + "7" + sep + "True";
 }
 
 void TestSyncSet::optionalFields()
@@ -119,6 +123,7 @@ void TestSyncSet::optionalFields()
     QFETCH(bool, subfolders);
     QFETCH(int, atMost);
     QFETCH(int, days);
+    QFETCH(bool, soon);
     QFETCH(QByteArray, tail);
     TempConfig config;
     ScriptedMessageBoxes boxes;
@@ -126,6 +131,7 @@ void TestSyncSet::optionalFields()
     set.includeSubfolders = subfolders;
     set.keepRevisionsAtMost = atMost;
     set.removeRevisionsOlderThanDays = days;
+    set.copySoonAfterChange = soon;
     QCOMPARE(saveSyncSets({set}), 0);
     QCOMPARE(TempConfig::readFile(config.setFile()),
              line("1", "/a/", "/b/", "True", "", "*.tmp") + tail + "\r\n");
@@ -196,6 +202,8 @@ void TestSyncSet::badLinesKeepTheGoodOnes_data()
         << line("2", "/c/", "/d/", "True") + sep + "False" + sep + "x" << 13;
     QTest::newRow("negative revision count")
         << line("2", "/c/", "/d/", "True") + sep + "False" + sep + "-1" << 13;
+    QTest::newRow("soon after changes not boolean")
+        << line("2", "/c/", "/d/", "True") + sep + "False" + sep + "0" + sep + "0" + sep + "soon" << 13;
     QTest::newRow("age not whole") << line("2", "/c/", "/d/", "True") + sep + "0" + sep + "3" + sep + "1.5"
                                    << 13;
 }

@@ -251,6 +251,25 @@ bool ScratchMount::unmount()
     return !m_mounted;
 }
 
+bool ScratchMount::remountAt(const QString &mountPoint)
+{
+    if (m_image.isEmpty() || m_type == QStringLiteral("fusefat"))
+        return false;
+    // Looked for while the first loop device still holds the image, a free one is another.
+    QString device;
+    if (!run(QStringLiteral("losetup"), {QStringLiteral("--find")}, &device) || !unmount())
+        return false;
+    m_mountPoint = QDir::cleanPath(mountPoint);
+    QDir().mkpath(m_mountPoint);
+    // Attached by mount, the device lets go of the image when it is unmounted.
+    QString options = QStringLiteral("loop=") + device.trimmed();
+    if (!m_options.isEmpty())
+        options += QLatin1Char(',') + m_options;
+    m_mounted = run(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), m_type, QStringLiteral("-o"), options, m_image, m_mountPoint});
+    return m_mounted;
+}
+
 bool ScratchMount::remount()
 {
     return !m_image.isEmpty() && unmount() && mountImage();

@@ -92,6 +92,9 @@ public:
     bool unmount();
     // Mounts the same ext4 image again, as a restart after a power cut would.
     bool remount();
+    // Unmounts the image and mounts it again on mountPoint (made when missing) through another
+    // loop device, as a stick plugged into another port and mounted under another name.
+    bool remountAt(const QString &mountPoint);
 
     // The mount point, ending with "/".
     QString folder() const { return m_mountPoint + QLatin1Char('/'); }

@@ -363,10 +363,10 @@ void TestFormNewSet::tabFollowsTheLayout_data()
     const QStringList paths{"txtSource",      "cmdSourceFile",      "cmdSourceFolder",
                             "txtDestination", "cmdDestinationFile", "cmdDestinationFolder"};
     // The greyed-out subfolders box takes no focus.
-    QTest::newRow("no source") << "" << paths + QStringList{"cmdOK", "cmdCancel", "txtSource"};
+    QTest::newRow("no source") << "" << paths + QStringList{"chkSoon", "cmdOK", "cmdCancel", "txtSource"};
     QTest::newRow("a folder source") << "/data/"
-                                     << paths +
-                                            QStringList{"chkSubfolders", "cmdOK", "cmdCancel", "txtSource"};
+                                     << paths + QStringList{"chkSubfolders", "chkSoon", "cmdOK", "cmdCancel",
+                                                            "txtSource"};
 }
 
 void TestFormNewSet::tabFollowsTheLayout()

@@ -21,20 +21,24 @@ struct EditorSeen {
     QString source;
     QString destination;
     bool subfolders = false;
+    bool soon = false;
 };
 
 // Answers the set editor with a source and destination (OK), or cancels it when source is
 // null, and records what the editor showed. With subfolders given, the user clicks
-// "Include subfolders" when it is not in that state yet.
+// "Include subfolders" when it is not in that state yet, and the same with soon for "Copy soon
+// after its files change".
 void answerSetEditor(EditorSeen &seen, const QString &source, const QString &destination,
-                     std::optional<bool> subfolders = std::nullopt)
+                     std::optional<bool> subfolders = std::nullopt, std::optional<bool> soon = std::nullopt)
 {
-    whenModalOpens<formNewSet>([&seen, source, destination, subfolders](formNewSet *editor) {
+    whenModalOpens<formNewSet>([&seen, source, destination, subfolders, soon](formNewSet *editor) {
         seen.header = headerTexts(editor);
         seen.source = control<QLineEdit>(editor, "txtSource")->text();
         seen.destination = control<QLineEdit>(editor, "txtDestination")->text();
         auto *box = control<QCheckBox>(editor, "chkSubfolders");
         seen.subfolders = box->isChecked();
+        auto *soonBox = control<QCheckBox>(editor, "chkSoon");
+        seen.soon = soonBox->isChecked();
         if (source.isNull()) {
             control<QPushButton>(editor, "cmdCancel")->click();
             return;
@@ -43,6 +47,8 @@ void answerSetEditor(EditorSeen &seen, const QString &source, const QString &des
         control<QLineEdit>(editor, "txtDestination")->setText(destination);
         if (subfolders && box->isChecked() != *subfolders)
             box->click();
+        if (soon && soonBox->isChecked() != *soon)
+            soonBox->click();
         control<QPushButton>(editor, "cmdOK")->click();
     });
 }
@@ -65,6 +71,8 @@ private slots:
     void modifyActsOnTheSetItsRowShows();
     void editorCarriesSubfoldersIntoTheSet_data();
     void editorCarriesSubfoldersIntoTheSet();
+    void editorCarriesSoonIntoTheSet_data();
+    void editorCarriesSoonIntoTheSet();
     void sourceColumnMarksSubfolders();
     void removeRenumbers();
     void removeAfterSortingFollowsTheShownOrder();
@@ -226,6 +234,47 @@ void TestPageSets::editorCarriesSubfoldersIntoTheSet()
     if (modify && !stored && !kept && source == QLatin1String("docs/"))
         QCOMPARE(line.toUtf8(), syncSetLine(gSyncSets.at(0)).toUtf8());
     QCOMPARE(lstSD()->topLevelItem(index)->text(1), expected.source + (kept ? subfoldersMarker : QString()));
+}
+
+void TestPageSets::editorCarriesSoonIntoTheSet_data()
+{
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("subfolders");
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("new set, chosen") << false << false << "docs/" << false << true;
+    QTest::newRow("new set, chosen, with subfolders") << false << false << "docs/" << true << true;
+    QTest::newRow("new set, a file source, chosen") << false << false << "single.txt" << false << true;
+    QTest::newRow("new set, not chosen") << false << false << "docs/" << false << false;
+    QTest::newRow("modified, on and left on") << true << true << "docs/" << false << true;
+    QTest::newRow("modified, on and turned off") << true << true << "docs/" << true << false;
+    QTest::newRow("modified, off and turned on") << true << false << "docs/" << false << true;
+}
+
+void TestPageSets::editorCarriesSoonIntoTheSet()
+{
+    QFETCH(bool, modify);
+    QFETCH(bool, stored);
+    QFETCH(QString, source);
+    QFETCH(bool, subfolders);
+    QFETCH(bool, chosen);
+    gSyncSets[0].copySoonAfterChange = stored;
+    openDialog();
+    const int index = modify ? 0 : int(gSyncSets.size());
+    SyncSet expected = modify ? gSyncSets.at(0) : makeSet(index + 1, QString(), "/backup/b/");
+    expected.source = m_tree->path(source);
+    expected.includeSubfolders = subfolders;
+    expected.copySoonAfterChange = chosen;
+    EditorSeen seen;
+    answerSetEditor(seen, expected.source, expected.destination, subfolders, chosen);
+    button(modify ? "cmdSDModify" : "cmdSDAdd")->click();
+
+    QCOMPARE(seen.soon, stored);
+    QCOMPARE(m_dialog->workingSets().at(index), expected);
+    // The option is the tenth field, written only when it is on.
+    const QString line = syncSetLine(m_dialog->workingSets().at(index));
+    QCOMPARE(line.count(QChar(0x19)), chosen ? 9 : (subfolders ? 6 : 5));
 }
 
 void TestPageSets::sourceColumnMarksSubfolders()
