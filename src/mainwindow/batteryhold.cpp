@@ -3,6 +3,7 @@
 #include "eventlog.h"
 #include "globals.h"
 #include "powersupply.h"
+#include "settingsrecord.h"
 #include "synccommand.h"
 
 BatteryHold::BatteryHold(SyncCommand &command, PowerSupply *power, QObject *parent)

@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "pendingrun.h"
 #include "quietperiod.h"
+#include "settingsrecord.h"
 #include "sourcetreewatch.h"
 #include "synccommand.h"
 

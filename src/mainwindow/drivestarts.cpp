@@ -7,6 +7,7 @@
 #include "outcome.h"
 #include "pendingrun.h"
 #include "runstate.h"
+#include "settingsrecord.h"
 #include "synccommand.h"
 
 DriveStarts::DriveStarts(SyncCommand &command, std::function<bool()> hiddenFromUser, Notify notify,

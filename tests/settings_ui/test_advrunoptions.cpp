@@ -1,6 +1,7 @@
 #include "autostart.h"
 #include "formadvsettings.h"
 #include "globals.h"
+#include "settingsrecord.h"
 #include "settingsstore.h"
 #include "tempconfig.h"
 
