@@ -9,6 +9,7 @@
 #include "nativepaths.h"
 #include "restoreprogressline.h"
 #include "restorer.h"
+#include "runrecord.h"
 #include "settingsrecord.h"
 #include "settingsstore.h"
 #include "stopsignals.h"
@@ -108,6 +109,7 @@ int restoreFromConsole(const CliOptions &options)
                                                                            : ExitStatus::Success;
     }
     logEvent(EventCode::StartSynchronization, QStringLiteral("Restore of set %1").arg(options.restoreSet));
+    const QDateTime start = currentMoment();
     RestoreControl control;
     control.abort = &stops.stopNow;
     control.cancel = &stops.cancel;
@@ -125,6 +127,14 @@ int restoreFromConsole(const CliOptions &options)
     logEvent(outcome.failures.isEmpty() && !stopped ? EventCode::StopSynchronization
                                                     : EventCode::SynchronizationError,
              summary);
+    // Still under the run lock, as a run is recorded.
+    RunHistoryEntry entry = restoreHistoryEntry(outcome, start, currentMoment(), RunTrigger::FolvexSync);
+    if (stopped && !outcome.cancelled)
+        entry.outcome = historyCodeOf(Outcome::Cancelled);
+    if (const QString note = recordRestore(entry); !note.isEmpty()) {
+        console.error(note);
+        logEvent(EventCode::SynchronizationError, note);
+    }
     if (stopped)
         return ExitStatus::Cancelled;
     return outcome.failures.isEmpty() && catalog.unreadFolders.isEmpty() ? ExitStatus::Success

@@ -83,7 +83,8 @@ QJsonObject runObject(const RunHistoryEntry &run)
             {QStringLiteral("failedFiles"), QJsonArray::fromStringList(run.failedFiles)},
             {QStringLiteral("removed"), run.removed},
             {QStringLiteral("failedRemovals"), QJsonArray::fromStringList(run.failedRemovals)},
-            {QStringLiteral("madeUp"), run.madeUp}};
+            {QStringLiteral("madeUp"), run.madeUp},
+            {QStringLiteral("restore"), run.restore}};
 }
 
 RunHistoryEntry runFrom(const QJsonObject &o)
@@ -105,6 +106,7 @@ RunHistoryEntry runFrom(const QJsonObject &o)
     for (const QJsonValue &line : o.value(QStringLiteral("failedRemovals")).toArray())
         run.failedRemovals.append(line.toString());
     run.madeUp = o.value(QStringLiteral("madeUp")).toBool();
+    run.restore = o.value(QStringLiteral("restore")).toBool();
     return run;
 }
 
@@ -126,7 +128,8 @@ QString triggerText(RunTrigger trigger)
 
 QString startedByText(const RunHistoryEntry &run)
 {
-    return triggerText(run.trigger) + (run.madeUp ? QStringLiteral(" (made up a missed run)") : QString());
+    return triggerText(run.trigger) + (run.madeUp ? QStringLiteral(" (made up a missed run)") : QString()) +
+           (run.restore ? QStringLiteral(" (restore)") : QString());
 }
 
 const SetHistory *RunState::findSet(const QString &source, const QString &destination) const

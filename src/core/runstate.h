@@ -63,6 +63,7 @@ struct RunHistoryEntry {
     int removed = 0;            // old revisions removed by the rules
     QStringList failedRemovals; // old revisions the rules let go of that could not be removed
     bool madeUp = false;        // a run that made up a missed scheduled one
+    bool restore = false;       // copies back from a destination: copied counts the files restored
 };
 
 // How a run was started, as the history window's column and folvex-sync --status show it: the

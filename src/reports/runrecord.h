@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+struct RestoreOutcome;
+
 // How a run is entered in the history.
 RunHistoryEntry runHistoryEntry(const SyncOutcome &outcome, const QDateTime &start, const QDateTime &end,
                                 RunTrigger trigger);
@@ -15,3 +17,10 @@ RunHistoryEntry runHistoryEntry(const SyncOutcome &outcome, const QDateTime &sta
 // lock. Returns a line for the event log when something went wrong with the store; empty
 // otherwise. Nothing here stops or changes the run's outcome.
 QString recordRun(const SyncOutcome &outcome, const QList<SyncSet> &runSets, const RunHistoryEntry &entry);
+
+// How a restore is entered in the history: a run marked as a restore, which counts the files
+// restored as copied and names those not restored. It tells nothing of the sets' copies.
+RunHistoryEntry restoreHistoryEntry(const RestoreOutcome &outcome, const QDateTime &start,
+                                    const QDateTime &end, RunTrigger trigger);
+// Adds a finished restore to the kept history, as recordRun does a run.
+QString recordRestore(const RunHistoryEntry &entry);

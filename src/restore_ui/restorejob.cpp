@@ -4,6 +4,7 @@
 #include "eventlog.h"
 #include "messageboxservice.h"
 #include "restoretexts.h"
+#include "runrecord.h"
 
 namespace {
 // How often the window picks up the restore's progress.
@@ -66,6 +67,7 @@ void RestoreJob::onPlanned()
         return;
     }
     logEvent(EventCode::StartSynchronization, QStringLiteral("Restore of set %1").arg(m_setNumber));
+    m_start = currentMoment();
     emit writing();
     RestoreControl control;
     control.abort = &m_abort;
@@ -86,6 +88,11 @@ void RestoreJob::onWritten()
     logEvent(m_outcome.failures.isEmpty() && !m_outcome.cancelled ? EventCode::StopSynchronization
                                                                   : EventCode::SynchronizationError,
              m_outcome.cancelled ? QStringLiteral("Cancelled: ") + summary : summary);
+    // Still under the run lock, as a run is recorded.
+    if (const QString note =
+            recordRestore(restoreHistoryEntry(m_outcome, m_start, currentMoment(), RunTrigger::Button));
+        !note.isEmpty())
+        logEvent(EventCode::SynchronizationError, note);
     end(true);
 }
 

@@ -67,6 +67,7 @@ private:
     RunError m_catalogError;
     RestorePlan m_plan;
     RestoreOutcome m_outcome;
+    QDateTime m_start; // of the writing
     std::atomic<bool> m_abort{false};
     QMutex m_progressMutex;
     std::optional<RestoreProgress> m_latest; // written by the worker, taken by the poll

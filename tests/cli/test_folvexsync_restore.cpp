@@ -1,3 +1,4 @@
+#include "runstate.h"
 #include "syncprocess.h"
 
 #include <QTest>
@@ -19,25 +20,30 @@ void TestFolvexSyncRestore::restores_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("sourceAfter");
     QTest::addColumn<QStringList>("chosenAfter");
+    QTest::addColumn<int>("restored"); // as the run history counts them
 
     const QStringList untouched{"a.txt", "b.txt"};
     QTest::newRow("dry run writes nothing")
-        << QStringList{"--restore", "--set", "1", "--dry-run"} << 0 << untouched << QStringList();
+        << QStringList{"--restore", "--set", "1", "--dry-run"} << 0 << untouched << QStringList() << 0;
     QTest::newRow("to a folder") << QStringList{"--restore", "--set", "1", "--to", "TO"} << 0 << untouched
-                                 << QStringList{"a.txt", "b.txt"};
+                                 << QStringList{"a.txt", "b.txt"} << 2;
     QTest::newRow("to a folder with a pattern") << QStringList{"--restore", "--set", "1", "--to", "TO", "b*"}
-                                                << 0 << untouched << QStringList{"b.txt"};
+                                                << 0 << untouched << QStringList{"b.txt"} << 1;
+    QTest::newRow("to a folder not there yet: made with the folders above it")
+        << QStringList{"--restore", "--set", "1", "--to", "TO/later/on"} << 0 << untouched
+        << QStringList{"later"} << 2;
     QTest::newRow("to the original place keeps the changed file beside")
         << QStringList{"--restore", "--set", "1"} << 0
-        << QStringList{"a (before restore *).txt", "a.txt", "b.txt"} << QStringList();
+        << QStringList{"a (before restore *).txt", "a.txt", "b.txt"} << QStringList() << 1;
     QTest::newRow("as of before every copy restores nothing")
         << QStringList{"--restore", "--set", "1", "--as-of", "2001-01-01 00:00", "--to", "TO"} << 0
-        << untouched << QStringList();
-    QTest::newRow("a malformed moment")
-        << QStringList{"--restore", "--set", "1", "--as-of", "yesterday"} << 64 << untouched << QStringList();
-    QTest::newRow("no such set") << QStringList{"--restore", "--set", "7"} << 64 << untouched
-                                 << QStringList();
-    QTest::newRow("--set without --restore") << QStringList{"--set", "1"} << 64 << untouched << QStringList();
+        << untouched << QStringList() << 0;
+    QTest::newRow("a malformed moment") << QStringList{"--restore", "--set", "1", "--as-of", "yesterday"}
+                                        << 64 << untouched << QStringList() << 0;
+    QTest::newRow("no such set") << QStringList{"--restore", "--set", "7"} << 64 << untouched << QStringList()
+                                 << 0;
+    QTest::newRow("--set without --restore")
+        << QStringList{"--set", "1"} << 64 << untouched << QStringList() << 0;
 }
 
 void TestFolvexSyncRestore::restores()
@@ -46,6 +52,7 @@ void TestFolvexSyncRestore::restores()
     QFETCH(int, exitCode);
     QFETCH(QStringList, sourceAfter);
     QFETCH(QStringList, chosenAfter);
+    QFETCH(int, restored);
 
     TempConfig config;
     saveRunSettings(config);
@@ -72,9 +79,24 @@ void TestFolvexSyncRestore::restores()
                      .hasMatch(),
                  qPrintable(found.join(QLatin1Char(','))));
     QCOMPARE(folderEntries(chosen), chosenAfter);
+    if (arguments.last().endsWith(QStringLiteral("/later/on")))
+        QCOMPARE(folderEntries(chosen + QStringLiteral("/later/on")), (QStringList{"a.txt", "b.txt"}));
     if (exitCode == 0 && arguments.size() == 3)
         QCOMPARE(TempConfig::readFile(source + QStringLiteral("a.txt")), QByteArray("old a"));
     QCOMPARE(folderEntries(destination), (QStringList{"a.txt", "b.txt"}));
+    // A restore that wrote is kept in the run history as a restore, and no set's facts change.
+    const RunState state = loadRunState(QDateTime::currentDateTime(), nullptr, false);
+    const bool wrote = exitCode == 0 && !arguments.contains(QStringLiteral("--dry-run"));
+    QCOMPARE(state.runs.size(), wrote ? 1 : 0);
+    QVERIFY(state.sets.isEmpty());
+    if (wrote) {
+        const RunHistoryEntry &run = state.runs.first();
+        QVERIFY(run.restore);
+        QCOMPARE(run.trigger, RunTrigger::FolvexSync);
+        QCOMPARE(run.outcome, 0);
+        QCOMPARE(run.copied, restored);
+        QCOMPARE(startedByText(run), QStringLiteral("folvex-sync (restore)"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFolvexSyncRestore)

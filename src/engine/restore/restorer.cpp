@@ -11,6 +11,7 @@
 #include "syncdestinations.h"
 #include "treefolders.h"
 
+#include <QDir>
 #include <QHash>
 #include <QSet>
 
@@ -315,7 +316,17 @@ private:
                 return error;
         }
         FolderHandle folder;
-        if (!m_targets.open(m_plan.targetFolder + relative, folder).isError())
+        RunError opened = m_targets.open(m_plan.targetFolder + relative, folder);
+        // A chosen folder not there yet is made, with the folders above it, as a copy's
+        // destination is; so is a source folder removed since its copies were made.
+        const bool missing =
+            opened.number == ErrorNumber::PathNotFound || opened.number == ErrorNumber::FileNotFound;
+        if (relative.isEmpty() && missing) {
+            if (!QDir().mkpath(m_plan.targetFolder))
+                return opened;
+            opened = m_targets.open(m_plan.targetFolder, folder);
+        }
+        if (!opened.isError())
             removeStaleTemporaries(folder);
         m_madeFolders.insert(relative);
         return RunError();
