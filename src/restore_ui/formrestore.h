@@ -49,6 +49,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The progress bar's steps: a restore's bytes can pass what an int counts.
+    static constexpr int ProgressSteps = 1000;
+
     void buildControls();
     void layOutControls();
     void connectControls();
