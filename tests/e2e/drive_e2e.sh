@@ -37,16 +37,7 @@ report_more() {
     cat /proc/self/mountinfo | grep "$work" | sed 's/^/mount: /'
 }
 
-server_ready() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null |
-        grep -q 'boolean true'
-}
-start_display_with dunst server_ready dunst || fail "Xvfb with dunst did not start"
-dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
-    >"$work/monitor.out" 2>&1 &
-pids+=($!)
-wait_for 100 grep -q NameLost "$work/monitor.out" || fail "dbus-monitor did not start"
+start_display_with_notifications
 start_trayer || fail "trayer did not start"
 
 # Two drives: the set's, and one no set was ever copied to.

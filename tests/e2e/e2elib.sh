@@ -181,3 +181,20 @@ QToolTip { background-color: #31363b; color: #eff0f1; border: 1px solid #6e6e6e;
 QSS
     dark_style=(-style Fusion -stylesheet "$work/dark.qss")
 }
+
+# A display with dunst as the desktop's notification server, and a monitor that writes every
+# Notify call to $work/monitor.out. The server is asked whether the name has an owner: a
+# call to the name itself would start the server through the bus, without our display.
+notification_server_ready() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null |
+        grep -q 'boolean true'
+}
+start_display_with_notifications() {
+    start_display_with dunst notification_server_ready dunst || fail "Xvfb with dunst did not start"
+    dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
+        >"$work/monitor.out" 2>&1 &
+    pids+=($!)
+    # The monitor tells the bus it has become one before it prints anything else.
+    wait_for 100 grep -q NameLost "$work/monitor.out" || fail "dbus-monitor did not start"
+}

@@ -30,20 +30,8 @@ report_more() {
     find "$work" -name 'runstate.json*' -exec sh -c 'echo "== $1"; cat "$1"; echo' _ {} \; | sed 's/^/state: /'
 }
 
-# The server is asked whether the name has an owner: a call to the name itself would start
-# the server through the bus, without our display.
-server_ready() {
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null |
-        grep -q 'boolean true'
-}
-start_display_with dunst server_ready dunst || fail "Xvfb with dunst did not start"
+start_display_with_notifications
 
-dbus-monitor --session "type='method_call',interface='org.freedesktop.Notifications',member='Notify'" \
-    >"$work/monitor.out" 2>&1 &
-pids+=($!)
-# The monitor tells the bus it has become one before it prints anything else.
-wait_for 100 grep -q NameLost "$work/monitor.out" || fail "dbus-monitor did not start"
 notifications() {
     grep -c 'member=Notify' "$work/monitor.out"
 }
